@@ -1,0 +1,2 @@
+// Process entry of plonte.
+int main() { return 0; }

@@ -1,0 +1,82 @@
+// Byte and Unicode text helpers shared by every module: UTF-8 decoding, the
+// escaped form used inside messages, the lossy display of paths, operating
+// system error texts, FNV-1a hashing, case folding and character classes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace plonte {
+
+// ---- UTF-8 ----------------------------------------------------------------
+
+bool is_valid_utf8(std::string_view bytes);
+
+// One decoded scalar value. `length` is the number of bytes consumed (at least
+// 1 when `pos` < size); `valid` is false for an ill-formed sequence, in which
+// case `code_point` is U+FFFD and `length` covers the maximal ill-formed
+// subpart.
+struct DecodedChar {
+    char32_t code_point;
+    std::size_t length;
+    bool valid;
+};
+DecodedChar decode_utf8_at(std::string_view bytes, std::size_t pos);
+
+void append_utf8(std::string& out, char32_t code_point);
+
+// The text with every ill-formed sequence replaced by U+FFFD, for showing a
+// path (or any raw bytes) inside a message.
+std::string display_lossy(std::string_view bytes);
+
+// ---- Messages ---------------------------------------------------------------
+
+// The escaped form of a user text inside a message: backslash escapes for
+// NUL, tab, CR, LF, backslash and quotes; \u{hex} for invisible or unassigned
+// characters and for a grapheme-extending character at the start.
+std::string escape_text(std::string_view text);
+
+// "<system description> (os error N)".
+std::string os_error_text(int error_number);
+
+// Ends the program for a broken internal invariant that no input reaches.
+[[noreturn]] void internal_error(std::string_view what);
+
+// ---- Hashing ----------------------------------------------------------------
+
+std::uint64_t fnv1a_64(std::string_view bytes);
+
+// ---- Unicode ----------------------------------------------------------------
+
+// Full case folding (C and F mappings, no normalization). Ill-formed bytes
+// pass through unchanged. ASCII text takes a fast path.
+std::string case_fold(std::string_view text);
+// Appends the folded form of `text` to `out` (lets callers reuse a buffer).
+void case_fold_into(std::string& out, std::string_view text);
+
+// Full lower-case mapping (special casing included, no context-sensitive rules).
+std::string to_lower_full(std::string_view text);
+
+// Case-insensitive equality of names: ASCII texts compare with ASCII letters
+// folded, anything else after full case folding.
+bool equal_ignoring_case(std::string_view a, std::string_view b);
+
+enum class GeneralCategory : std::uint8_t {
+    Lu, Ll, Lt, Lm, Lo,
+    Mn, Mc, Me,
+    Nd, Nl, No,
+    Pc, Pd, Ps, Pe, Pi, Pf, Po,
+    Sm, Sc, Sk, So,
+    Zs, Zl, Zp,
+    Cc, Cf, Cs, Co, Cn,
+};
+GeneralCategory general_category(char32_t code_point);
+bool is_grapheme_extend(char32_t code_point);
+
+// U+0000-U+0008, U+000A-U+001F, U+007F-U+009F, U+2028, U+2029, U+FFFE, U+FFFF.
+// Tab is printable.
+bool is_unprintable(char32_t code_point);
+
+}  // namespace plonte

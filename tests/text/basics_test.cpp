@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "text/text.hpp"
+
+namespace plonte {
+namespace {
+
+TEST(Fnv1a, KnownVectors) {
+    EXPECT_EQ(fnv1a_64(""), 0xcbf29ce484222325ULL);
+    EXPECT_EQ(fnv1a_64("a"), 0xaf63dc4c8601ec8cULL);
+    EXPECT_EQ(fnv1a_64("foobar"), 0x85944171f73967e8ULL);
+}
+
+TEST(Utf8, ValidityAndLossyDisplay) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool valid;
+        std::string lossy;
+    };
+    const Case cases[] = {
+        {"ascii", "notes/a.md", true, "notes/a.md"},
+        {"two-byte", "caf\xc3\xa9", true, "caf\xc3\xa9"},
+        {"lone continuation", "a\x80z", false, "a\xef\xbf\xbdz"},
+        {"overlong", "\xc0\xaf", false, "\xef\xbf\xbd\xef\xbf\xbd"},
+        {"surrogate", "\xed\xa0\x80", false, "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+        {"truncated at end", "x\xe2\x82", false, "x\xef\xbf\xbd"},
+        {"above U+10FFFF", "\xf4\x90\x80\x80", false,
+         "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(is_valid_utf8(c.bytes), c.valid);
+        EXPECT_EQ(display_lossy(c.bytes), c.lossy);
+    }
+}
+
+TEST(OsError, HasSystemTextAndNumber) {
+    EXPECT_EQ(os_error_text(2), "No such file or directory (os error 2)");
+}
+
+}  // namespace
+}  // namespace plonte
