@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "text/text.hpp"
+
+namespace plonte {
+namespace {
+
+TEST(EscapeText, EscapesOnlyWhatWouldMisleadOrVanish) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string escaped;
+    };
+    const Case cases[] = {
+        {"plain ascii with space", "my note", "my note"},
+        {"empty", "", ""},
+        {"non-ascii letters and emoji", "Caf\u00e9 \u03a9\u03bc \u65e5 \U0001F600", "Caf\u00e9 \u03a9\u03bc \u65e5 \U0001F600"},
+        {"nul", std::string("a\0b", 3), "a\\0b"},
+        {"tab cr lf", "a\tb\rc\nd", "a\\tb\\rc\\nd"},
+        {"quotes and backslash", "say \"hi\" it's a\\b", "say \\\"hi\\\" it\\'s a\\\\b"},
+        {"other c0 controls and del", "\x1b[0m\x7f", "\\u{1b}[0m\\u{7f}"},
+        {"c1 control", "a\u0085b", "a\\u{85}b"},
+        {"combining mark first", "\u0301a", "\\u{301}a"},
+        {"combining mark after a base", "e\u0301", "e\u0301"},
+        {"zero width non-joiner first (extend, format)", "\u200cx", "\\u{200c}x"},
+        {"spacing mark first is not extending", "\u0903", "\u0903"},
+        {"no-break space", "a\u00a0b", "a\\u{a0}b"},
+        {"ideographic space", "\u3000", "\\u{3000}"},
+        {"line and paragraph separators", "\u2028\u2029", "\\u{2028}\\u{2029}"},
+        {"format characters", "a\u200bb\ufeff", "a\\u{200b}b\\u{feff}"},
+        {"unassigned", "\u0378", "\\u{378}"},
+        {"noncharacter", "\uffff", "\\u{ffff}"},
+        {"private use", "\ue000\U000F0000", "\\u{e000}\\u{f0000}"},
+        {"replacement character itself", "\ufffd", "\ufffd"},
+        {"ill-formed bytes", "a\xff\xc3z", "a\\u{fffd}\\u{fffd}z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(escape_text(c.text), c.escaped);
+    }
+}
+
+TEST(IsUnprintable, Boundaries) {
+    for (const char32_t cp : {0x00, 0x08, 0x0A, 0x0D, 0x1F, 0x7F, 0x85, 0x9F, 0x2028, 0x2029, 0xFFFE, 0xFFFF})
+        EXPECT_TRUE(is_unprintable(cp)) << std::hex << static_cast<unsigned>(cp);
+    for (const char32_t cp : {0x09, 0x20, 0x7E, 0xA0, 0x200B, 0x2027, 0x202A, 0xFFFD, 0x10000})
+        EXPECT_FALSE(is_unprintable(cp)) << std::hex << static_cast<unsigned>(cp);
+}
+
+TEST(CaseFold, FullFoldingWithoutNormalization) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string folded;
+    };
+    const Case cases[] = {
+        {"ascii", "Hello, WORLD [at] `x` {}", "hello, world [at] `x` {}"},
+        {"sharp s", "Stra\u00dfe", "strasse"},
+        {"capital sharp s", "\u1e9e", "ss"},
+        {"ffi ligature", "\ufb03", "ffi"},
+        {"dotted capital I", "\u0130", "i\u0307"},
+        {"no Turkic mapping", "I", "i"},
+        {"final and capital sigma", "\u03c2\u03a3", "\u03c3\u03c3"},
+        {"kelvin sign", "\u212a", "k"},
+        {"cherokee folds to upper case", "\u13f8\uab70", "\u13f0\u13a0"},
+        {"new in 16.0: Latin rams horn", "\ua7cb", "\u0264"},
+        {"new in 16.0: Garay", "\U00010D50", "\U00010D70"},
+        {"decomposed stays decomposed", "E\u0301", "e\u0301"},
+        {"ill-formed bytes pass through", "AB\xff\xc3" "CDEFGHIJK\x80", "ab\xff\xc3" "cdefghijk\x80"},
+        {"ascii runs around non-ascii", "ABCDEFGHIJ\u00c0KLMNOPQRSTUVWXYZ", "abcdefghij\u00e0klmnopqrstuvwxyz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(case_fold(c.text), c.folded);
+    }
+
+    std::string buffer = "kept:";
+    case_fold_into(buffer, "\u00c9T\u00c9");
+    EXPECT_EQ(buffer, "kept:\u00e9t\u00e9");
+}
+
+// Every ASCII byte at every offset of the eight-byte fast path.
+TEST(CaseFold, AsciiMatchesBytewiseLowering) {
+    std::string all;
+    for (int c = 0; c < 0x80; ++c) all.push_back(static_cast<char>(c));
+    for (std::size_t shift = 0; shift < 8; ++shift) {
+        const std::string text = std::string(shift, 'Q') + all;
+        std::string expected;
+        for (const char c : text) expected.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
+        EXPECT_EQ(case_fold(text), expected) << shift;
+        EXPECT_EQ(to_lower_full(text), expected) << shift;
+    }
+}
+
+TEST(ToLowerFull, SpecialCasingThenSimple) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string lower;
+    };
+    const Case cases[] = {
+        {"temporary name", "\u00c9T\u00c9.PLONTE-TMP", "\u00e9t\u00e9.plonte-tmp"},
+        {"dotted capital I", "\u0130", "i\u0307"},
+        {"sharp s is already lower", "\u00df", "\u00df"},
+        {"capital sharp s", "\u1e9e", "\u00df"},
+        {"no final sigma context", "\u039f\u0394\u039f\u03a3", "\u03bf\u03b4\u03bf\u03c3"},
+        {"cherokee lowers", "\u13a0\u13f0", "\uab70\u13f8"},
+        {"ill-formed bytes pass through", "A\xfe", "a\xfe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(to_lower_full(c.text), c.lower);
+    }
+}
+
+TEST(EqualIgnoringCase, AsciiAndFullFolding) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {".PLONTE.toml", ".plonte.TOML", true},
+        {"note", "notes", false},
+        {"a-b", "a_b", false},
+        {"", "", true},
+        {"Stra\u00dfe", "STRASSE", true},
+        {"\u1e9e", "ss", true},
+        {"\u212a", "k", true},
+        {"\u0130", "i", false},
+        {"\u00e9", "e\u0301", false},
+        {"\u00c9t\u00e9", "\u00e9T\u00c9", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+        EXPECT_EQ(equal_ignoring_case(c.a, c.b), c.equal);
+        EXPECT_EQ(equal_ignoring_case(c.b, c.a), c.equal);
+    }
+}
+
+TEST(CharacterClass, CategoriesAndGraphemeExtend) {
+    struct Case {
+        char32_t cp;
+        GeneralCategory category;
+        bool extend;
+    };
+    using G = GeneralCategory;
+    const Case cases[] = {
+        {0x0000, G::Cc, false},   {U'A', G::Lu, false},     {U'a', G::Ll, false},
+        {0x01C5, G::Lt, false},   {U'0', G::Nd, false},     {U' ', G::Zs, false},
+        {0x0301, G::Mn, true},    {0x0903, G::Mc, false},   {0x20DD, G::Me, true},
+        {0x200C, G::Cf, true},    {0x200B, G::Cf, false},   {0x2028, G::Zl, false},
+        {0x2029, G::Zp, false},   {0xD800, G::Cs, false},   {0xE000, G::Co, false},
+        {0x0378, G::Cn, false},   {0x20AC, G::Sc, false},   {0x10D50, G::Lu, false},
+        {0xE01EF, G::Mn, true},   {0xE01F0, G::Cn, false},  {0x10FFFD, G::Co, false},
+        {0x10FFFF, G::Cn, false}, {0x110000, G::Cn, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<unsigned>(c.cp));
+        EXPECT_EQ(general_category(c.cp), c.category);
+        EXPECT_EQ(is_grapheme_extend(c.cp), c.extend);
+    }
+}
+
+}  // namespace
+}  // namespace plonte
