@@ -1,0 +1,69 @@
+// Module-internal helpers of the frontmatter files: the character classes of
+// the block format and the grouping of a block's lines into entries.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontmatter/frontmatter.hpp"
+#include "text/text.hpp"
+
+namespace plonte::frontmatter_chars {
+
+// Space and tab: the only characters the format trims or counts as indent.
+constexpr bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+constexpr std::string_view trim_blanks(std::string_view s) {
+    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+constexpr std::string_view trim_leading_blanks(std::string_view s) {
+    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+    return s;
+}
+
+// The Unicode White_Space property.
+constexpr bool is_unicode_whitespace(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+// Controls but tab, line and paragraph separators, and the two noncharacters
+// U+FFFE and U+FFFF.
+constexpr bool is_value_unprintable(char32_t c) {
+    return c <= 0x08 || (c >= 0x0A && c <= 0x1F) || (c >= 0x7F && c <= 0x9F) || c == 0x2028 ||
+           c == 0x2029 || c == 0xFFFE || c == 0xFFFF;
+}
+
+// True when some well-formed character of `s` satisfies `pred`; ill-formed
+// bytes are skipped (the caller checks UTF-8 where it matters).
+template <class Pred>
+bool any_char(std::string_view s, Pred pred) {
+    for (std::size_t i = 0; i < s.size();) {
+        const DecodedChar d = decode_utf8_at(s, i);
+        if (d.valid && pred(d.code_point)) return true;
+        i += d.length;
+    }
+    return false;
+}
+
+inline bool has_value_unprintable(std::string_view s) {
+    return any_char(s, is_value_unprintable);
+}
+
+// The first character of `s` (U+FFFD for an ill-formed start); `s` non-empty.
+inline char32_t first_char(std::string_view s) { return decode_utf8_at(s, 0).code_point; }
+
+}  // namespace plonte::frontmatter_chars
+
+namespace plonte {
+
+// Groups the lines between the fences (each with its terminator) into
+// properties and raw lines.
+std::vector<BlockEntry> read_block_entries(std::vector<std::string> lines);
+
+}  // namespace plonte
