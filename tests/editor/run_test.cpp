@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "editor/editor.hpp"
+
+namespace plonte {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RunEditor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "plonte-editor-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string script(const std::string& name, const std::string& body, bool executable = true) {
+        const fs::path path = dir / name;
+        std::ofstream(path) << "#!/bin/sh\n" << body;
+        chmod(path.c_str(), executable ? 0755 : 0644);
+        return path.string();
+    }
+
+    std::string read(const std::string& name) {
+        std::stringstream text;
+        text << std::ifstream(dir / name).rdbuf();
+        return text.str();
+    }
+
+    fs::path dir;
+};
+
+TEST_F(RunEditor, PassesWordsThenTheFileUnsplit) {
+    const std::string log = (dir / "log").string();
+    const std::string editor =
+        script("log args", "out=$1; shift; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$out\"\n");
+    const std::string command = "'" + editor + "' '" + log + "' -f \"two words\" ''";
+    auto result = run_editor("/notes/my note's \"file\".md", command);
+    ASSERT_TRUE(result.has_value()) << result.error().message();
+    EXPECT_EQ(read("log"), "[-f]\n[two words]\n[]\n[/notes/my note's \"file\".md]\n");
+}
+
+TEST_F(RunEditor, LooksUpThePathForAProgramWithoutSlash) {
+    // sh -c 'SCRIPT' FILE runs SCRIPT with $0 set to the file.
+    const std::string command = "sh -c 'printf %s \"$0\" > \"$(dirname \"$0\")/seen\"'";
+    auto result = run_editor((dir / "note.md").string(), command);
+    ASSERT_TRUE(result.has_value()) << result.error().message();
+    EXPECT_EQ(read("seen"), (dir / "note.md").string());
+}
+
+TEST_F(RunEditor, Failures) {
+    const std::string not_executable = script("plain", "exit 0\n", false);
+    struct Case {
+        const char* name;
+        std::optional<std::string> command;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"absent", std::nullopt,
+         "no editor configured: set the `editor` config key or the VISUAL or EDITOR environment "
+         "variable"},
+        {"comment only", "# nothing", EditorError{EditorError::Kind::NotConfigured, {}}.message()},
+        {"empty first word", "'' vim", EditorError{EditorError::Kind::NotConfigured, {}}.message()},
+        {"unclosed quote", "vim '-f", "cannot parse editor command: missing closing quote"},
+        {"exit code", "sh -c 'exit 3'", "editor `sh` failed: exit status: 3"},
+        {"killed", "sh -c 'kill -9 $$'", "editor `sh` failed: signal: 9 (SIGKILL)"},
+        {"missing program", "/nonexistent/plonte-editor",
+         "cannot run editor `/nonexistent/plonte-editor`: No such file or directory (os error 2)"},
+        {"not on the path", "plonte-no-such-editor -w",
+         "cannot run editor `plonte-no-such-editor`: No such file or directory (os error 2)"},
+        {"not executable", not_executable,
+         "cannot run editor `" + not_executable + "`: Permission denied (os error 13)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<std::string_view> command;
+        if (c.command) {
+            command = *c.command;
+        }
+        auto result = run_editor((dir / "note.md").string(), command);
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error().message(), c.message);
+        EXPECT_EQ(fmt_editor_error(result.error()), c.message);
+    }
+}
+
+TEST_F(RunEditor, ChildGetsTheDefaultSigpipe) {
+    // The tool ignores SIGPIPE; a shell that inherits an ignored signal
+    // cannot undo it, so this kill only ends the child when it was reset.
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous{};
+    sigaction(SIGPIPE, &ignore, &previous);
+    auto result = run_editor("note.md", "sh -c 'kill -PIPE $$'");
+    sigaction(SIGPIPE, &previous, nullptr);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message(), "editor `sh` failed: signal: 13 (SIGPIPE)");
+}
+
+TEST(ExitStatusText, CodesAndSignals) {
+    struct Case {
+        int status;  // as waitpid encodes it on Linux
+        const char* text;
+    };
+    const Case cases[] = {
+        {1 << 8, "exit status: 1"},
+        {255 << 8, "exit status: 255"},
+        {SIGTERM, "signal: 15 (SIGTERM)"},
+        {SIGSEGV | 0x80, "signal: 11 (SIGSEGV) (core dumped)"},
+        {SIGABRT | 0x80, "signal: 6 (SIGABRT) (core dumped)"},
+        {40, "signal: 40"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(exit_status_text(c.status), c.text);
+    }
+}
+
+}  // namespace
+}  // namespace plonte
