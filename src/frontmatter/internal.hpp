@@ -32,13 +32,6 @@ constexpr bool is_unicode_whitespace(char32_t c) {
            c == 0x205F || c == 0x3000;
 }
 
-// Controls but tab, line and paragraph separators, and the two noncharacters
-// U+FFFE and U+FFFF.
-constexpr bool is_value_unprintable(char32_t c) {
-    return c <= 0x08 || (c >= 0x0A && c <= 0x1F) || (c >= 0x7F && c <= 0x9F) || c == 0x2028 ||
-           c == 0x2029 || c == 0xFFFE || c == 0xFFFF;
-}
-
 // True when some well-formed character of `s` satisfies `pred`; ill-formed
 // bytes are skipped (the caller checks UTF-8 where it matters).
 template <class Pred>
@@ -52,7 +45,7 @@ bool any_char(std::string_view s, Pred pred) {
 }
 
 inline bool has_value_unprintable(std::string_view s) {
-    return any_char(s, is_value_unprintable);
+    return any_char(s, is_unprintable);
 }
 
 // The first character of `s` (U+FFFD for an ill-formed start); `s` non-empty.

@@ -62,7 +62,7 @@ std::optional<QuotedScalar> parse_single_quoted(std::string_view rest) {
             return QuotedScalar{std::move(out), i + 1};
         }
         const DecodedChar d = decode_utf8_at(rest, i);
-        if (d.valid && is_value_unprintable(d.code_point)) return std::nullopt;
+        if (d.valid && is_unprintable(d.code_point)) return std::nullopt;
         out.append(rest.substr(i, d.length));
         i += d.length;
     }
@@ -81,7 +81,7 @@ std::optional<QuotedScalar> parse_double_quoted(std::string_view rest) {
         }
         if (c != '\\') {
             const DecodedChar d = decode_utf8_at(rest, i);
-            if (d.valid && is_value_unprintable(d.code_point)) return std::nullopt;
+            if (d.valid && is_unprintable(d.code_point)) return std::nullopt;
             out.append(rest.substr(i, d.length));
             i += d.length;
             continue;
