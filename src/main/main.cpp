@@ -1,2 +1,54 @@
-// Process entry of plonte.
-int main() { return 0; }
+// Process entry of plonte: parse the command line, decode it, run one arm.
+#include <csignal>
+#include <string_view>
+#include <vector>
+
+#include "args/args.hpp"
+#include "main/cli.hpp"
+#include "main/commands.hpp"
+
+namespace plonte {
+namespace {
+
+using Arm = int (*)(Command&);
+
+// One arm per variant of Command, in its order.
+constexpr Arm dispatch_table[] = {
+    [](Command& c) { return run_config_command(std::get<Command::Config>(c.value).command); },
+    [](Command& c) { return run_path_command(std::get<Command::Path>(c.value)); },
+    [](Command& c) { return run_read_command(std::get<Command::Read>(c.value)); },
+    [](Command& c) { return run_list_command(std::get<Command::List>(c.value)); },
+    [](Command& c) { return run_search_command(std::get<Command::Search>(c.value)); },
+    [](Command& c) { return run_open_command(std::get<Command::Open>(c.value)); },
+    [](Command& c) { return run_new_command(std::get<Command::New>(c.value)); },
+    [](Command& c) { return run_append_command(std::get<Command::Append>(c.value)); },
+    [](Command& c) { return run_remove_command(std::get<Command::Remove>(c.value)); },
+    [](Command& c) { return run_check_command(std::get<Command::Check>(c.value), true); },
+    [](Command& c) { return run_check_command(std::get<Command::Uncheck>(c.value), false); },
+    [](Command& c) { return run_frontmatter_command(std::get<Command::Frontmatter>(c.value).command); },
+};
+static_assert(std::size(dispatch_table) == std::variant_size_v<decltype(Command::value)>);
+
+int run(int argc, char** argv) {
+    // Writes to a closed pipe must fail with EPIPE, which the output writer
+    // turns into a quiet exit, instead of killing the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::vector<std::string_view> arguments(argv, argv + argc);
+    std::expected<Cli, DecodeError> cli = std::unexpected(DecodeError{DecodeError::Kind::MissingSubcommand, {}});
+    {
+        const args::Command definition = build_cli();
+        auto matches = args::parse(definition, arguments);
+        if (!matches) return args::finish(matches.error());
+        cli = decode_cli(std::move(*matches));
+    }
+    if (!cli) {
+        const args::Command definition = build_cli();
+        return args::finish(args::usage_error(definition, cli.error().message()));
+    }
+    return dispatch_table[cli->command.value.index()](cli->command);
+}
+
+}  // namespace
+}  // namespace plonte
+
+int main(int argc, char** argv) { return plonte::run(argc, argv); }

@@ -1,0 +1,63 @@
+// The output writer and the failure report.
+#include "main/output.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include <unistd.h>
+
+#include "text/text.hpp"
+
+namespace plonte {
+namespace {
+
+// Writes every byte, retrying partial writes and interruptions; returns 0 or
+// the errno of the failure.
+int write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+}  // namespace
+
+void write_stdout(std::string_view bytes) {
+    // Output goes straight to the descriptor: there is no buffer left to
+    // flush, and a reader sees each line as soon as it is written.
+    const int error = write_all(STDOUT_FILENO, bytes);
+    if (error == 0) return;
+    // A reader that has gone away (`plonte list | head -1`) wants no more;
+    // that is not a failure. Anything held (the notebook lock) is released
+    // by the kernel as the process ends, and notes are written before any
+    // output, so nothing is left half done.
+    if (error == EPIPE) std::_Exit(0);
+    report_failure("failed to write to standard output: " + os_error_text(error));
+    std::_Exit(1);
+}
+
+void print_path_line(std::string_view path) {
+    std::string line;
+    line.reserve(path.size() + 1);
+    line.append(path);
+    line.push_back('\n');
+    write_stdout(line);
+}
+
+void report_failure(std::string_view message) {
+    std::string line;
+    line.reserve(message.size() + 9);
+    line.append("plonte: ");
+    line.append(message);
+    line.push_back('\n');
+    (void)write_all(STDERR_FILENO, line);
+}
+
+void report_error_message(std::string message) { report_failure(message); }
+
+}  // namespace plonte
