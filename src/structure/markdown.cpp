@@ -1,0 +1,230 @@
+// The cmark adapter: one parse turned into MdEvents, and the conversion of
+// cmark's line/column positions into byte offsets.
+#include "structure/markdown.hpp"
+
+#include <cmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
+#include "structure/structure.hpp"
+#include "text/text.hpp"
+
+namespace plonte {
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// Maps cmark positions to byte offsets. cmark numbers lines from 1, splitting
+// at LF, CR LF and lone CR; its columns count bytes from 1 in the line as it
+// saw it: a leading byte order mark is dropped and every NUL became U+FFFD.
+class LineMap {
+public:
+    explicit LineMap(std::string_view text) : text_(text) {
+        starts_.push_back(0);
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            if (text[i] == '\n' || text[i] == '\r') {
+                if (i + 1 < text.size()) starts_.push_back(i + 1);
+            }
+        }
+        has_nul_ = text.find('\0') != std::string_view::npos;
+    }
+
+    // Offset of the first byte of line `line` (1-based); the text's end past
+    // the last line.
+    std::size_t line_start(int line) const {
+        if (line < 1) return 0;
+        const auto k = static_cast<std::size_t>(line - 1);
+        return k < starts_.size() ? starts_[k] : text_.size();
+    }
+
+    // Offset just after line `line`'s terminator (the text's end for the last).
+    std::size_t line_end(int line) const {
+        if (line < 1) return 0;
+        const auto k = static_cast<std::size_t>(line);
+        return k < starts_.size() ? starts_[k] : text_.size();
+    }
+
+    // Offset of 1-based byte column `column` of line `line`, clamped to the
+    // line's content and moved back onto a character boundary.
+    std::size_t offset(int line, int column) const {
+        std::size_t pos = line_start(line);
+        const std::size_t content_end = content_end_of(line);
+        if (line == 1 && text_.starts_with(kBom)) pos = std::min(pos + kBom.size(), content_end);
+        if (column <= 1) return pos;
+        auto want = static_cast<std::size_t>(column - 1);
+        if (!has_nul_) {
+            pos = std::min(pos + want, content_end);
+        } else {
+            while (pos < content_end && want > 0) {
+                const std::size_t w = text_[pos] == '\0' ? 3 : 1;
+                if (w > want) break;
+                want -= w;
+                ++pos;
+            }
+        }
+        while (pos > 0 && pos < text_.size() && (static_cast<unsigned char>(text_[pos]) & 0xC0) == 0x80) --pos;
+        return pos;
+    }
+
+private:
+    std::size_t content_end_of(int line) const {
+        std::size_t end = line_end(line);
+        const std::size_t start = line_start(line);
+        if (end > start && text_[end - 1] == '\n') --end;
+        if (end > start && text_[end - 1] == '\r') --end;
+        return end;
+    }
+
+    std::string_view text_;
+    std::vector<std::size_t> starts_;
+    bool has_nul_ = false;
+};
+
+MdEvent make_event(MdPhase phase, MdTag tag, std::size_t start, std::size_t end) {
+    MdEvent e{phase, tag, start, end, 0, false, std::nullopt};
+    return e;
+}
+
+bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::size_t trimmed(std::string_view text, std::size_t start, std::size_t end) {
+    while (end > start && is_white(text[end - 1])) --end;
+    return end;
+}
+
+// The offset after the terminator of the line that holds the byte before `pos`.
+std::size_t end_of_line(std::string_view text, std::size_t pos) {
+    if (pos == 0) return 0;
+    const std::size_t i = text.find_first_of("\r\n", pos);
+    if (i == std::string_view::npos) return text.size();
+    return text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? i + 2 : i + 1;
+}
+
+struct NodeDeleter {
+    void operator()(cmark_node* node) const { cmark_node_free(node); }
+};
+struct IterDeleter {
+    void operator()(cmark_iter* iter) const { cmark_iter_free(iter); }
+};
+
+bool is_hidden_paragraph(cmark_node* node) {
+    cmark_node* item = cmark_node_parent(node);
+    if (item == nullptr || cmark_node_get_type(item) != CMARK_NODE_ITEM) return false;
+    cmark_node* list = cmark_node_parent(item);
+    return list != nullptr && cmark_node_get_list_tight(list) != 0;
+}
+
+// cmark does not say whether a code block is fenced. A fenced block's range
+// starts with its fence and its content starts on the next line; an indented
+// block's range starts with its first content line (or the indentation left
+// over from a tab). The two agree only when the first content line repeats an
+// opening fence that has an info string, which cmark does keep.
+bool is_fenced(cmark_node* node, std::string_view from_start) {
+    if (!from_start.starts_with("```") && !from_start.starts_with("~~~")) return false;
+    const char* info = cmark_node_get_fence_info(node);
+    if (info != nullptr && *info != '\0') return true;
+    const char* literal = cmark_node_get_literal(node);
+    const std::string_view content = literal != nullptr ? std::string_view(literal) : std::string_view();
+    const auto line = [](std::string_view s) { return s.substr(0, s.find_first_of("\r\n")); };
+    return line(content) != line(from_start) || content.empty();
+}
+
+}  // namespace
+
+std::vector<MdEvent> parse_markdown(std::string_view text) {
+    std::vector<MdEvent> events;
+    std::unique_ptr<cmark_node, NodeDeleter> doc(
+        cmark_parse_document(text.data(), text.size(), CMARK_OPT_SOURCEPOS));
+    if (!doc) internal_error("the Markdown parser ran out of memory");
+    std::unique_ptr<cmark_iter, IterDeleter> iter(cmark_iter_new(doc.get()));
+    const LineMap lines(text);
+
+    // Ranges of the open block elements, innermost last: a child never runs
+    // past its parent. cmark ends a fenced code block that its container's end
+    // closes one line too late, on the line that closed the container.
+    std::vector<Range> open{Range{0, text.size()}};
+
+    // cmark ends a setext heading, and a fenced code block that its
+    // container's end closes, on the line that closed it rather than on its
+    // own last line. A block never runs into its parent's end or its next
+    // sibling's line, and a heading holds no blank line.
+    const auto range_of = [&](cmark_node* node) {
+        const Range& parent = open.back();
+        const int first = cmark_node_get_start_line(node);
+        std::size_t start = lines.offset(first, cmark_node_get_start_column(node));
+        std::size_t end = std::max(lines.line_end(cmark_node_get_end_line(node)), lines.line_end(first));
+        if (cmark_node* next = cmark_node_next(node); next != nullptr) {
+            const int next_line = cmark_node_get_start_line(next);
+            if (next_line > first) end = std::min(end, lines.line_start(next_line));
+        }
+        start = std::clamp(start, parent.start, parent.end);
+        end = std::clamp(end, start, parent.end);
+        if (cmark_node_get_type(node) == CMARK_NODE_HEADING) end = std::min(end, end_of_line(text, trimmed(text, start, end)));
+        return Range{start, end};
+    };
+    const auto inline_leaf = [&](Range r) {
+        events.push_back(make_event(MdPhase::Leaf, MdTag::Inline, r.start, trimmed(text, r.start, r.end)));
+    };
+
+    cmark_event_type ev;
+    while ((ev = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE) {
+        cmark_node* node = cmark_iter_get_node(iter.get());
+        const cmark_node_type type = cmark_node_get_type(node);
+        MdTag tag;
+        switch (type) {
+            case CMARK_NODE_PARAGRAPH: tag = MdTag::Paragraph; break;
+            case CMARK_NODE_HEADING: tag = MdTag::Heading; break;
+            case CMARK_NODE_BLOCK_QUOTE: tag = MdTag::BlockQuote; break;
+            case CMARK_NODE_LIST: tag = MdTag::List; break;
+            case CMARK_NODE_ITEM: tag = MdTag::Item; break;
+            case CMARK_NODE_CODE_BLOCK: tag = MdTag::CodeBlock; break;
+            case CMARK_NODE_HTML_BLOCK: tag = MdTag::HtmlBlock; break;
+            case CMARK_NODE_THEMATIC_BREAK: tag = MdTag::Rule; break;
+            default: continue;  // the document, inlines
+        }
+
+        if (tag == MdTag::Rule) {
+            const Range r = range_of(node);
+            events.push_back(make_event(MdPhase::Leaf, MdTag::Rule, r.start, r.end));
+            continue;
+        }
+        if (tag == MdTag::CodeBlock || tag == MdTag::HtmlBlock) {  // leaves in cmark: no exit event
+            const Range r = range_of(node);
+            MdEvent e = make_event(MdPhase::Start, tag, r.start, r.end);
+            e.fenced = tag == MdTag::CodeBlock && is_fenced(node, text.substr(r.start));
+            events.push_back(e);
+            e.phase = MdPhase::End;
+            events.push_back(e);
+            continue;
+        }
+
+        const bool hidden = tag == MdTag::Paragraph && is_hidden_paragraph(node);
+        if (ev == CMARK_EVENT_ENTER) {
+            const Range r = range_of(node);
+            MdEvent e = make_event(MdPhase::Start, tag, r.start, r.end);
+            if (tag == MdTag::Heading) e.level = cmark_node_get_heading_level(node);
+            if (tag == MdTag::List && cmark_node_get_list_type(node) == CMARK_ORDERED_LIST)
+                e.list_start = cmark_node_get_list_start(node);
+            open.push_back(r);
+            if (!hidden) events.push_back(e);
+            if (tag == MdTag::Paragraph || tag == MdTag::Heading) inline_leaf(r);
+        } else {
+            if (open.size() <= 1) internal_error("unbalanced Markdown events");
+            const Range r = open.back();
+            open.pop_back();
+            if (!hidden) {
+                MdEvent e = make_event(MdPhase::End, tag, r.start, r.end);
+                if (tag == MdTag::Heading) e.level = cmark_node_get_heading_level(node);
+                if (tag == MdTag::List && cmark_node_get_list_type(node) == CMARK_ORDERED_LIST)
+                    e.list_start = cmark_node_get_list_start(node);
+                events.push_back(e);
+            }
+        }
+    }
+    return events;
+}
+
+}  // namespace plonte

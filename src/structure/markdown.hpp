@@ -1,0 +1,34 @@
+// The CommonMark parse as ordered start/end events with byte ranges, the one
+// view of the parser that the structure edits read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace plonte {
+
+enum class MdTag { Paragraph, Heading, BlockQuote, CodeBlock, HtmlBlock, List, Item, Rule, Inline };
+enum class MdPhase { Start, End, Leaf };
+
+// Block elements get a Start and an End event with the same range: from the
+// element's first character (a list item's marker, a fence, a `<`) to the end
+// of its last line, terminator included. A Rule is a Leaf. The inline content
+// of a paragraph or heading is one Inline leaf, from its first character to its
+// last non-white one. Paragraphs of tight list items are not reported; their
+// Inline leaf sits directly inside the item.
+struct MdEvent {
+    MdPhase phase;
+    MdTag tag;
+    std::size_t start;
+    std::size_t end;
+    int level = 0;                           // Heading
+    bool fenced = false;                     // CodeBlock
+    std::optional<std::int64_t> list_start;  // List: none for a bullet list
+};
+
+std::vector<MdEvent> parse_markdown(std::string_view text);
+
+}  // namespace plonte

@@ -1,0 +1,199 @@
+// The outline of a note body, block signatures, heading marks and parent
+// links, and the marker and column measures shared by the structure edits.
+#include <algorithm>
+
+#include "structure/markdown.hpp"
+#include "structure/structure.hpp"
+#include "text/text.hpp"
+
+namespace plonte {
+namespace {
+
+bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+BlockKind kind_of(BlockKind::Tag tag, int level = 0, std::optional<std::int64_t> list_start = {}) {
+    BlockKind kind;
+    kind.tag = tag;
+    kind.level = level;
+    kind.list_start = list_start;
+    return kind;
+}
+
+std::optional<BlockKind> block_kind(const MdEvent& e) {
+    using Tag = BlockKind::Tag;
+    switch (e.tag) {
+        case MdTag::Paragraph: return kind_of(Tag::Paragraph);
+        case MdTag::Heading: return kind_of(Tag::Heading, e.level);
+        case MdTag::List: return kind_of(Tag::List, 0, e.list_start);
+        case MdTag::Item: return kind_of(Tag::Item);
+        case MdTag::CodeBlock: return kind_of(Tag::CodeBlock);
+        case MdTag::HtmlBlock: return kind_of(Tag::HtmlBlock);
+        case MdTag::BlockQuote: return kind_of(Tag::BlockQuote);
+        case MdTag::Rule: return kind_of(Tag::Rule);
+        case MdTag::Inline: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::size_t map_through_cut(std::size_t p, Range cut) {
+    const std::size_t length = cut.end - cut.start;
+    if (p <= cut.start) return p;
+    return std::max(cut.start, length > p ? 0 : p - length);
+}
+
+}  // namespace
+
+Outline build_outline(std::string_view body) {
+    Outline outline;
+    std::size_t quote_depth = 0;
+    std::vector<std::size_t> item_columns;
+    const auto innermost_column = [&] { return item_columns.empty() ? 0 : item_columns.back(); };
+    for (const MdEvent& e : parse_markdown(body)) {
+        if (e.phase == MdPhase::Start) {
+            switch (e.tag) {
+                case MdTag::Heading:
+                    if (quote_depth == 0 && item_columns.empty())
+                        outline.headings.push_back({e.start, e.end, e.level});
+                    break;
+                case MdTag::BlockQuote:
+                    if (quote_depth == 0) outline.blockquotes.push_back({e.start, e.end});
+                    ++quote_depth;
+                    break;
+                case MdTag::CodeBlock:
+                    if (e.fenced && quote_depth == 0)
+                        outline.fenced_code.push_back({e.start, e.end, innermost_column()});
+                    break;
+                case MdTag::HtmlBlock:
+                    if (quote_depth == 0) outline.html_blocks.push_back({e.start, e.end, innermost_column()});
+                    break;
+                case MdTag::Item:
+                    if (quote_depth == 0) outline.items.push_back({e.start, e.end});
+                    item_columns.push_back(item_content_column(body, {e.start, e.end}));
+                    break;
+                default: break;
+            }
+        } else if (e.phase == MdPhase::End) {
+            if (e.tag == MdTag::BlockQuote && quote_depth > 0) --quote_depth;
+            if (e.tag == MdTag::Item && !item_columns.empty()) item_columns.pop_back();
+        }
+    }
+    return outline;
+}
+
+std::vector<BlockSignature> collect_block_signatures(std::string_view text) {
+    std::vector<BlockSignature> signatures;
+    std::size_t depth = 0;
+    for (const MdEvent& e : parse_markdown(text)) {
+        const std::optional<BlockKind> kind = block_kind(e);
+        if (!kind) continue;
+        if (e.phase == MdPhase::End) {
+            if (depth > 0) --depth;
+            continue;
+        }
+        signatures.push_back({*kind, depth, e.start, e.end});
+        if (e.phase == MdPhase::Start) ++depth;
+    }
+    return signatures;
+}
+
+std::vector<Range> code_block_ranges(const std::vector<BlockSignature>& signatures) {
+    std::vector<Range> ranges;
+    for (const BlockSignature& s : signatures)
+        if (s.kind.tag == BlockKind::Tag::CodeBlock) ranges.push_back({s.start, s.end});
+    return ranges;
+}
+
+std::vector<HeadingMark> collect_headings(const std::vector<BlockSignature>& signatures) {
+    return collect_headings_shifted(signatures, SIZE_MAX, 0);
+}
+
+std::vector<HeadingMark> collect_headings_shifted(const std::vector<BlockSignature>& signatures,
+                                                  std::size_t point, std::size_t length) {
+    std::vector<HeadingMark> marks;
+    for (const BlockSignature& s : signatures) {
+        if (s.kind.tag != BlockKind::Tag::Heading) continue;
+        marks.push_back({s.kind.level, s.start >= point ? s.start + length : s.start});
+    }
+    return marks;
+}
+
+std::optional<HeadingMark> heading_after_cut(const BlockSignature& signature, std::string_view text,
+                                             Range cut) {
+    if (signature.kind.tag != BlockKind::Tag::Heading) return std::nullopt;
+    const std::size_t m = marker_offset(text, signature.start, signature.end);
+    const std::size_t e = trimmed_end(text, signature.start, signature.end);
+    if (m >= cut.start && e <= cut.end) return std::nullopt;
+    return HeadingMark{signature.kind.level, map_through_cut(signature.start, cut)};
+}
+
+std::vector<HeadingMark> collect_headings_after_cut(const std::vector<BlockSignature>& signatures,
+                                                    std::string_view text, Range cut) {
+    std::vector<HeadingMark> marks;
+    for (const BlockSignature& s : signatures)
+        if (auto mark = heading_after_cut(s, text, cut)) marks.push_back(*mark);
+    return marks;
+}
+
+std::vector<HeadingLink> heading_parent_links(const std::vector<HeadingMark>& marks) {
+    std::vector<HeadingLink> links;
+    std::vector<HeadingMark> stack;
+    for (const HeadingMark& mark : marks) {
+        while (!stack.empty() && stack.back().level >= mark.level) stack.pop_back();
+        HeadingLink link{mark.position, std::nullopt};
+        if (!stack.empty()) link.parent = stack.back().position;
+        links.push_back(link);
+        stack.push_back(mark);
+    }
+    return links;
+}
+
+bool heading_hierarchy_kept(const std::vector<HeadingLink>& old_links,
+                            const std::vector<HeadingLink>& new_links) {
+    return std::ranges::all_of(old_links, [&](const HeadingLink& o) {
+        return std::ranges::find(new_links, o) != new_links.end();
+    });
+}
+
+std::size_t marker_offset(std::string_view text, std::size_t start, std::size_t end) {
+    end = std::min(end, text.size());
+    for (std::size_t i = start; i < end; ++i)
+        if (!is_white(text[i])) return i;
+    internal_error("a heading or item span always holds its marker");
+}
+
+std::size_t trimmed_end(std::string_view text, std::size_t start, std::size_t end) {
+    end = std::min(end, text.size());
+    while (end > start && is_white(text[end - 1])) --end;
+    return end;
+}
+
+std::size_t item_content_column(std::string_view body, Range item) {
+    const std::size_t m = marker_offset(body, item.start, item.end);
+    const std::size_t line_start = line_start_at(body, m);
+    std::size_t marker_end = m + 1;
+    if (body[m] != '-' && body[m] != '*' && body[m] != '+') {
+        marker_end = m;
+        while (marker_end < body.size() && body[marker_end] >= '0' && body[marker_end] <= '9') ++marker_end;
+        marker_end = std::min(marker_end + 1, body.size());
+    }
+    const std::size_t w1 = column_width(body.substr(line_start, marker_end - line_start));
+    const std::string_view line = first_line(body.substr(marker_end));
+    const std::size_t blanks = std::min(line.find_first_not_of(" \t"), line.size());
+    if (blanks == line.size()) return w1 + 1;
+    const std::size_t w2 = column_width(body.substr(line_start, marker_end + blanks - line_start));
+    return w2 - w1 < 5 ? w2 : w1 + 1;
+}
+
+std::size_t column_width(std::string_view text) {
+    std::size_t width = 0;
+    for (const char c : text) {
+        if (c == '\t') {
+            width = width / 4 * 4 + 4;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++width;
+        }
+    }
+    return width;
+}
+
+}  // namespace plonte

@@ -1,0 +1,153 @@
+// The outline, block signatures, heading links and the column measures.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "structure/structure.hpp"
+
+namespace plonte {
+namespace {
+
+std::vector<std::string> texts(const std::string& body, const std::vector<Range>& ranges) {
+    std::vector<std::string> out;
+    for (const Range& r : ranges) out.push_back(body.substr(r.start, r.end - r.start));
+    return out;
+}
+
+TEST(Outline, ListsOnlyWhatEditsMayTarget) {
+    const std::string body =
+        "# Top\n"
+        "- item\n"
+        "  ## in item\n"
+        "  ```\n"
+        "  code\n"
+        "  ```\n"
+        "> # quoted\n"
+        "> - quoted item\n"
+        "> > inner\n"
+        "\n"
+        "    indented code\n"
+        "\n"
+        "<!-- c -->\n"
+        "- > quote in item\n";
+    const Outline o = build_outline(body);
+    ASSERT_EQ(o.headings.size(), 1u);
+    EXPECT_EQ(o.headings[0], (HeadingSpan{0, 6, 1}));
+    EXPECT_EQ(texts(body, o.items),
+              (std::vector<std::string>{"- item\n  ## in item\n  ```\n  code\n  ```\n", "- > quote in item\n"}));
+    ASSERT_EQ(o.fenced_code.size(), 1u);
+    EXPECT_EQ(body.substr(o.fenced_code[0].start, o.fenced_code[0].end - o.fenced_code[0].start),
+              "```\n  code\n  ```\n");
+    EXPECT_EQ(o.fenced_code[0].item_column, 2u);
+    ASSERT_EQ(o.html_blocks.size(), 1u);
+    EXPECT_EQ(o.html_blocks[0].item_column, 0u);
+    EXPECT_EQ(texts(body, o.blockquotes),
+              (std::vector<std::string>{"> # quoted\n> - quoted item\n> > inner\n", "> quote in item\n"}));
+}
+
+TEST(Outline, ItemContentColumn) {
+    struct Case {
+        const char* name;
+        std::string body;
+        std::size_t item;  // index in items
+        std::size_t want;
+    };
+    const std::vector<Case> cases = {
+        {"dash space text", "- a\n", 0, 2},
+        {"dash four spaces", "-    a\n", 0, 5},
+        {"dash five spaces: indented code", "-     a\n", 0, 2},
+        {"dash alone", "-\n", 0, 2},
+        {"dash and one space", "- \n", 0, 2},
+        {"1) marker", "1) a\n", 0, 3},
+        {"10. marker", "10. a\n", 0, 4},
+        {"indented dash", "  - a\n", 0, 4},
+        {"dash tab", "-\ta\n", 0, 4},
+        {"nested after a tab", "- a\n\t- b\n", 1, 6},
+        {"CR LF", "- a\r\n", 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outline o = build_outline(c.body);
+        ASSERT_GT(o.items.size(), c.item);
+        EXPECT_EQ(item_content_column(c.body, o.items[c.item]), c.want);
+    }
+}
+
+BlockSignature sig(BlockKind::Tag tag, std::size_t depth, std::optional<std::int64_t> start = {}) {
+    BlockSignature s;
+    s.kind.tag = tag;
+    s.kind.list_start = start;
+    s.depth = depth;
+    return s;
+}
+
+TEST(Outline, BlockSignatures) {
+    using T = BlockKind::Tag;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<BlockSignature> want;  // ranges not compared
+    };
+    const std::vector<Case> cases = {
+        {"tight nested list", "- a\n  - b\n", {sig(T::List, 0), sig(T::Item, 1), sig(T::List, 2), sig(T::Item, 3)}},
+        {"loose list", "- a\n\n- b\n",
+         {sig(T::List, 0), sig(T::Item, 1), sig(T::Paragraph, 2), sig(T::Item, 1), sig(T::Paragraph, 2)}},
+        {"ordered list and rule", "3. a\n\n***\n", {sig(T::List, 0, 3), sig(T::Item, 1), sig(T::Rule, 0)}},
+        {"quote with code", "> ```\n> x\n> ```\n", {sig(T::BlockQuote, 0), sig(T::CodeBlock, 1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto got = collect_block_signatures(c.text);
+        for (auto& s : got) s.start = s.end = 0;
+        EXPECT_EQ(got, c.want);
+    }
+    const std::string text = "    code\n\n```\nx\n```\n";
+    EXPECT_EQ(texts(text, code_block_ranges(collect_block_signatures(text))),
+              (std::vector<std::string>{"code\n\n", "```\nx\n```\n"}));
+}
+
+TEST(Outline, HeadingLinks) {
+    const std::vector<HeadingMark> marks = {{1, 0}, {2, 10}, {1, 20}, {3, 30}};
+    EXPECT_EQ(heading_parent_links(marks),
+              (std::vector<HeadingLink>{{0, std::nullopt}, {10, 0}, {20, std::nullopt}, {30, 20}}));
+    EXPECT_EQ(heading_parent_links({{2, 0}, {1, 5}}),
+              (std::vector<HeadingLink>{{0, std::nullopt}, {5, std::nullopt}}));
+
+    // The text before an edit in the coordinates after it, against the text after it.
+    const auto kept = [](const std::string& before, std::size_t point, const std::string& inserted) {
+        std::string after = before;
+        after.insert(point, inserted);
+        const auto old_marks = collect_headings_shifted(collect_block_signatures(before), point, inserted.size());
+        return heading_hierarchy_kept(heading_parent_links(old_marks),
+                                      heading_parent_links(collect_headings(collect_block_signatures(after))));
+    };
+    const std::string doc = "# A\n\n## B\n";
+    EXPECT_FALSE(kept(doc, 5, "# X\n\n"));    // B's parent becomes X
+    EXPECT_TRUE(kept(doc, 10, "\n## C\n"));  // a sibling after B
+    EXPECT_TRUE(heading_hierarchy_kept({}, {{3, std::nullopt}}));
+}
+
+TEST(Outline, HeadingAfterCut) {
+    const std::string text = "# A\n## B\nx\n# C\n";
+    const auto sigs = collect_block_signatures(text);
+    // Cut "## B\n": B disappears, C moves back.
+    EXPECT_EQ(collect_headings_after_cut(sigs, text, {4, 9}), (std::vector<HeadingMark>{{1, 0}, {1, 6}}));
+    // A cut that starts inside a heading's line keeps the heading, mapped.
+    EXPECT_EQ(collect_headings_after_cut(sigs, text, {6, 11}), (std::vector<HeadingMark>{{1, 0}, {2, 4}, {1, 6}}));
+    // A cut starting before the heading's marker but ending before its end.
+    EXPECT_EQ(heading_after_cut(sigs[0], text, {0, 2}), (HeadingMark{1, 0}));
+    EXPECT_EQ(heading_after_cut(sigs[2], text, {0, 2}), std::nullopt);  // a paragraph
+}
+
+TEST(Outline, MeasuresAndMarkers) {
+    EXPECT_EQ(column_width(""), 0u);
+    EXPECT_EQ(column_width("ab\t"), 4u);
+    EXPECT_EQ(column_width("\t\t"), 8u);
+    EXPECT_EQ(column_width("\xC3\xA9\t"), 4u);  // é counts one column
+    EXPECT_EQ(column_width("\xE2\x82\xAC"), 1u);
+    EXPECT_EQ(marker_offset(" \t\r\n- x", 0, 7), 4u);
+}
+
+}  // namespace
+}  // namespace plonte
