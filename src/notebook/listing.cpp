@@ -1,0 +1,97 @@
+// The notebook's listing: every regular ".md" file below the root reached
+// without a link or a dot name, sorted by path components.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "notebook/internal.hpp"
+#include "notebook/notebook.hpp"
+
+namespace plonte {
+
+using namespace notebook_internal;
+
+namespace {
+
+class DirStream {
+public:
+    explicit DirStream(DIR* dir) : dir_(dir) {}
+    DirStream(const DirStream&) = delete;
+    DirStream& operator=(const DirStream&) = delete;
+    ~DirStream() {
+        if (dir_ != nullptr) ::closedir(dir_);
+    }
+    DIR* get() const { return dir_; }
+
+private:
+    DIR* dir_;
+};
+
+bool has_md_extension(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    return dot != std::string_view::npos && dot > 0 && name.substr(dot + 1) == "md";
+}
+
+// Path order: component by component as byte strings, a prefix first. Ranking
+// "/" below every byte that can occur in a name gives exactly that order.
+bool path_less(std::string_view a, std::string_view b) {
+    const auto rank = [](char c) { return c == '/' ? 0u : static_cast<unsigned char>(c) + 1u; };
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return rank(a[i]) < rank(b[i]);
+    return a.size() < b.size();
+}
+
+}  // namespace
+
+std::expected<void, TargetError> walk_notes(const std::string& folder, const std::string& relative,
+                                            std::vector<std::string>& out) {
+    // Subfolders are walked after this folder is closed, so a deep tree
+    // holds one open folder at a time.
+    std::vector<std::pair<std::string, std::string>> subfolders;
+    {
+        DirStream dir(::opendir(folder.c_str()));
+        if (dir.get() == nullptr) return std::unexpected(TargetError::CannotResolve{folder, errno});
+        while (true) {
+            errno = 0;
+            const dirent* entry = ::readdir(dir.get());
+            if (entry == nullptr) {
+                if (errno != 0) return std::unexpected(TargetError::CannotResolve{folder, errno});
+                break;
+            }
+            const std::string_view name = entry->d_name;
+            if (name.starts_with('.')) continue;
+
+            std::string full = join(folder, name);
+            unsigned char type = entry->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat st {};
+                if (::lstat(full.c_str(), &st) != 0)
+                    return std::unexpected(TargetError::CannotResolve{full, errno});
+                type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_LNK;
+            }
+            std::string rel = relative.empty() ? std::string(name) : join(relative, name);
+            if (type == DT_REG) {
+                if (has_md_extension(name)) out.push_back(std::move(rel));
+            } else if (type == DT_DIR) {
+                subfolders.emplace_back(std::move(full), std::move(rel));
+            }
+        }
+    }
+    for (const auto& [full, rel] : subfolders)
+        if (auto walked = walk_notes(full, rel, out); !walked) return walked;
+    return {};
+}
+
+std::expected<std::vector<std::string>, TargetError> list_notes(const Notebook& notebook) {
+    std::vector<std::string> notes;
+    if (auto walked = walk_notes(notebook.root, "", notes); !walked)
+        return std::unexpected(std::move(walked.error()));
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const std::string& a, const std::string& b) { return path_less(a, b); });
+    return notes;
+}
+
+}  // namespace plonte

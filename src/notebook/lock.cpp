@@ -1,0 +1,67 @@
+// The per-notebook write lock: one lock file per canonical root in the user's
+// state folder, held with an exclusive flock for the length of a command.
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "notebook/internal.hpp"
+#include "notebook/notebook.hpp"
+#include "text/text.hpp"
+
+namespace plonte {
+
+using namespace notebook_internal;
+
+NotebookLock& NotebookLock::operator=(NotebookLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        file_ = std::move(other.file_);
+        root_ = std::move(other.root_);
+        lock_file_ = std::move(other.lock_file_);
+    }
+    return *this;
+}
+
+NotebookLock::~NotebookLock() { release(); }
+
+void NotebookLock::release() noexcept {
+    if (!file_) return;
+    // Nothing useful can be done about a failed unlock; closing drops the
+    // lock anyway.
+    ::flock(file_.get(), LOCK_UN);
+    file_.reset();
+}
+
+void unlock_notebook(NotebookLock lock) { (void)lock; }
+
+LockedNote::LockedNote(const NotebookLock& lock, const NotePath& note) : note(note) {
+    if (!lock.held() || lock.root() != note.root)
+        internal_error("a note handle was made without its notebook's lock");
+}
+
+std::optional<std::string> locate_lock_dir(std::optional<std::string_view> xdg_state_home,
+                                           std::optional<std::string_view> home) {
+    if (xdg_state_home && xdg_state_home->starts_with('/'))
+        return join(*xdg_state_home, "plonte/locks");
+    if (home && home->starts_with('/')) return join(*home, ".local/state/plonte/locks");
+    return std::nullopt;
+}
+
+std::expected<NotebookLock, NotebookError> lock_notebook(std::string_view lock_dir,
+                                                         const Notebook& notebook) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(lock_dir), ec);
+    if (ec) return std::unexpected(NotebookError::CreateLockDir{std::string(lock_dir), ec.value()});
+
+    std::string path = join(lock_dir, hash_hex(notebook.root) + ".lock");
+    FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (!file) return std::unexpected(NotebookError::Lock{std::move(path), errno});
+    if (::flock(file.get(), LOCK_EX) != 0)
+        return std::unexpected(NotebookError::Lock{std::move(path), errno});
+    return NotebookLock(std::move(file), notebook.root, std::move(path));
+}
+
+}  // namespace plonte

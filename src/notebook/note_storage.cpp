@@ -1,0 +1,159 @@
+// Reading a locked note and replacing it atomically. Every file below the
+// root is reached from an open root folder without following links, so a link
+// that appears in the notebook after the target was resolved can never lead a
+// read or a write outside it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "notebook/internal.hpp"
+#include "notebook/notebook.hpp"
+#include "text/text.hpp"
+
+namespace plonte {
+
+using namespace notebook_internal;
+
+namespace {
+
+constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// The folder `relative` (components below the root), reached one component at
+// a time; a link on the way fails with ELOOP. With `create`, missing folders
+// are made (mode 0777 less the umask).
+std::expected<FileDescriptor, int> open_folder_beneath(const std::string& root,
+                                                       std::string_view relative, bool create) {
+    FileDescriptor dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) return std::unexpected(errno);
+    for (const std::string_view part : components(relative)) {
+        const std::string name(part);
+        int fd = ::openat(dir.get(), name.c_str(), folder_flags);
+        if (fd < 0 && errno == ENOENT && create) {
+            if (::mkdirat(dir.get(), name.c_str(), 0777) != 0 && errno != EEXIST)
+                return std::unexpected(errno);
+            fd = ::openat(dir.get(), name.c_str(), folder_flags);
+        }
+        if (fd < 0) return std::unexpected(errno);
+        dir = FileDescriptor(fd);
+    }
+    return dir;
+}
+
+std::string note_folder(const NotePath& note) {
+    const std::string_view folder = parent(note.path);
+    if (folder.empty() || !is_within(note.path, note.root) || note.path.size() == note.root.size())
+        internal_error("a note path has no folder inside its notebook");
+    return std::string(folder);
+}
+
+// Reads the whole file; the errno on failure.
+std::expected<std::string, int> read_all(int fd) {
+    std::string text;
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(errno);
+        }
+        if (n == 0) return text;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+int write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::expected<void, int> sync_dir(const std::string& folder) {
+    const FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) return std::unexpected(errno);
+    if (::fsync(dir.get()) != 0) return std::unexpected(errno);
+    return {};
+}
+
+std::expected<NoteText, NotebookError> read_note_or_default(
+    const LockedNote& locked, std::optional<std::string_view> default_text) {
+    const NotePath& note = locked.note;
+    const std::string folder = note_folder(note);
+    const auto missing = [&] { return NoteText{std::string(default_text.value_or("")), false}; };
+    const auto failed = [&](int error) {
+        return std::unexpected(NotebookError::Read{note.path, error});
+    };
+
+    auto dir = open_folder_beneath(note.root, below(folder, note.root), false);
+    if (!dir) {
+        if (dir.error() == ENOENT) return missing();
+        return failed(dir.error());
+    }
+    const std::string name(final_name(note.path));
+    const FileDescriptor file(::openat(dir->get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!file) {
+        if (errno == ENOENT) return missing();
+        return failed(errno);
+    }
+    auto text = read_all(file.get());
+    if (!text) return failed(text.error());
+    if (!is_valid_utf8(*text)) return std::unexpected(NotebookError::Read{note.path, std::nullopt});
+    return NoteText{std::move(*text), true};
+}
+
+std::expected<void, NotebookError> write_note_atomically(const LockedNote& locked,
+                                                         std::string_view text) {
+    const NotePath& note = locked.note;
+    const std::string folder = note_folder(note);
+    const auto failed = [](std::string path, int error) {
+        return std::unexpected(NotebookError::Write{std::move(path), error});
+    };
+
+    // Missing folders are created only where they can be reached without a
+    // link. A link in the way (it appeared after resolution) is followed only
+    // after the check below shows its target inside the notebook.
+    auto dir = open_folder_beneath(note.root, below(folder, note.root), true);
+    if (!dir && dir.error() != ELOOP && dir.error() != ENOTDIR) return failed(folder, dir.error());
+
+    auto canonical = canonicalize(folder);
+    if (!canonical) return failed(folder, canonical.error());
+    if (!is_within(*canonical, note.root))
+        return std::unexpected(NotebookError::EscapedNotebook{*canonical});
+    if (!dir) {
+        dir = open_folder_beneath(note.root, below(*canonical, note.root), false);
+        if (!dir) return failed(folder, dir.error());
+    }
+
+    const std::string name(final_name(note.path));
+    const std::string temp_name = "." + hash_hex(relative_note_path(note)) + ".plonte-tmp";
+    const std::string temp_path = join(folder, temp_name);
+
+    struct stat old {};
+    const bool existed = ::fstatat(dir->get(), name.c_str(), &old, 0) == 0;
+    // A leftover from an interrupted write of this note.
+    ::unlinkat(dir->get(), temp_name.c_str(), 0);
+
+    FileDescriptor temp(
+        ::openat(dir->get(), temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!temp) return failed(temp_path, errno);
+    if (existed && ::fchmod(temp.get(), old.st_mode & 07777) != 0) return failed(temp_path, errno);
+    if (const int error = write_all(temp.get(), text); error != 0) return failed(temp_path, error);
+    if (::fsync(temp.get()) != 0) return failed(temp_path, errno);
+    if (const int error = temp.reset(); error != 0) return failed(temp_path, error);
+
+    if (::renameat(dir->get(), temp_name.c_str(), dir->get(), name.c_str()) != 0)
+        return failed(note.path, errno);
+    if (::fsync(dir->get()) != 0) return failed(folder, errno);
+    return {};
+}
+
+}  // namespace plonte

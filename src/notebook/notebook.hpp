@@ -1,0 +1,198 @@
+// The notebook store: opening a notebook, turning user targets into note
+// paths, listing notes, the per-notebook write lock, note reads and atomic
+// note writes, and the read-modify-write runners of the writing commands.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace plonte {
+
+// ---- Notebook and targets -------------------------------------------------
+
+// An opened notebook: its folder as a canonical absolute path.
+struct Notebook {
+    std::string root;
+};
+
+// A resolved note target. `path` is absolute and lies below `root`; the note
+// need not exist yet.
+struct NotePath {
+    std::string path;
+    std::string root;
+};
+
+struct TargetError {
+    struct CannotOpenNotebook { std::string folder; int os_error; };
+    struct NotADirectory { std::string path; };
+    struct NotRelative { std::string target; };
+    struct LeavesNotebook { std::string target; };
+    struct EmptyTarget {};
+    struct CannotResolve { std::string path; int os_error; };
+    struct EscapesNotebook { std::string target; };
+    struct NamesConfig { std::string target; };
+    struct NamesTempFile { std::string target; };
+    struct NotAFile { std::string path; };
+    struct ConfigNotRegular { std::string path; };
+    struct NoNoteNamed { std::string name; };
+    struct MultipleNotesNamed { std::string name; std::vector<std::string> matches; };
+
+    using Variant = std::variant<CannotOpenNotebook, NotADirectory, NotRelative, LeavesNotebook,
+                                 EmptyTarget, CannotResolve, EscapesNotebook, NamesConfig,
+                                 NamesTempFile, NotAFile, ConfigNotRegular, NoNoteNamed,
+                                 MultipleNotesNamed>;
+    Variant value;
+
+    template <class V>
+        requires std::is_constructible_v<Variant, V&&>
+    TargetError(V&& v) : value(std::forward<V>(v)) {}
+
+    template <class V>
+    bool is() const { return std::holds_alternative<V>(value); }
+    std::string message() const;
+};
+
+std::string fmt_target_error(const TargetError& error);
+
+std::expected<Notebook, TargetError> open_notebook(std::string_view folder);
+
+// The path of the notebook's own settings file (which need not exist), once
+// it is known to be absent or a regular file.
+std::expected<std::string, TargetError> check_notebook_config_file(const Notebook& notebook);
+
+// A relative path exactly as the user gave it.
+std::expected<NotePath, TargetError> resolve_note_path(const Notebook& notebook,
+                                                       std::string_view target);
+
+// A note looked up by its file stem, ignoring case; ".md" may be given.
+std::expected<NotePath, TargetError> resolve_note_by_name(const Notebook& notebook,
+                                                          std::string_view name);
+
+// Every note as a path relative to the root, sorted component by component.
+std::expected<std::vector<std::string>, TargetError> list_notes(const Notebook& notebook);
+
+// Appends the notes below `folder` to `out`, each as `relative` joined with
+// its path below `folder`, in the order the folders yield them.
+std::expected<void, TargetError> walk_notes(const std::string& folder, const std::string& relative,
+                                            std::vector<std::string>& out);
+
+// `path` with `root` stripped from its front.
+std::string relative_note_path(const NotePath& note);
+
+// True for a name whose full lower-case form ends with ".plonte-tmp".
+bool is_temp_file_name(std::string_view name);
+
+// ---- Lock and note storage ------------------------------------------------
+
+struct NotebookError {
+    // Structure refusals are added once the structure edits exist.
+    struct EmptyAppend {};
+    struct CreateLockDir { std::string path; int os_error; };
+    struct Lock { std::string path; int os_error; };
+    // No OS error: the note is not valid UTF-8.
+    struct Read { std::string path; std::optional<int> os_error; };
+    struct EscapedNotebook { std::string folder; };
+    struct Write { std::string path; int os_error; };
+
+    using Variant = std::variant<EmptyAppend, CreateLockDir, Lock, Read, EscapedNotebook, Write>;
+    Variant value;
+
+    template <class V>
+        requires std::is_constructible_v<Variant, V&&>
+    NotebookError(V&& v) : value(std::forward<V>(v)) {}
+
+    template <class V>
+    bool is() const { return std::holds_alternative<V>(value); }
+    std::string message() const;
+};
+
+std::string fmt_notebook_error(const NotebookError& error);
+
+// An owned file descriptor, closed when it ends.
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() { reset(); }
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release() noexcept;
+    // Closes the descriptor; returns the errno of close, or 0.
+    int reset() noexcept;
+
+private:
+    int fd_ = -1;
+};
+
+// The held exclusive lock of one notebook; unlocked and closed when it ends.
+class NotebookLock {
+public:
+    NotebookLock(NotebookLock&&) noexcept = default;
+    NotebookLock& operator=(NotebookLock&&) noexcept;
+    ~NotebookLock();
+
+    bool held() const { return static_cast<bool>(file_); }
+    const std::string& root() const { return root_; }
+    const std::string& lock_file() const { return lock_file_; }
+
+private:
+    friend std::expected<NotebookLock, NotebookError> lock_notebook(std::string_view,
+                                                                    const Notebook&);
+    NotebookLock(FileDescriptor file, std::string root, std::string lock_file)
+        : file_(std::move(file)), root_(std::move(root)), lock_file_(std::move(lock_file)) {}
+    void release() noexcept;
+
+    FileDescriptor file_;
+    std::string root_;
+    std::string lock_file_;
+};
+
+// A resolved note whose notebook is locked: the only handle through which a
+// note is read or written. Made only after the lock was taken and the target
+// resolved under it; it must not outlive either.
+struct LockedNote {
+    LockedNote(const NotebookLock& lock, const NotePath& note);
+    const NotePath& note;
+};
+
+
+// The lock folder from the values of XDG_STATE_HOME and HOME; only absolute
+// values count.
+std::optional<std::string> locate_lock_dir(std::optional<std::string_view> xdg_state_home,
+                                           std::optional<std::string_view> home);
+
+// Blocks until the notebook's exclusive lock is granted.
+std::expected<NotebookLock, NotebookError> lock_notebook(std::string_view lock_dir,
+                                                         const Notebook& notebook);
+
+// Releases the lock now rather than at the end of its scope.
+void unlock_notebook(NotebookLock lock);
+
+struct NoteText {
+    std::string text;
+    bool existed;
+};
+
+// The note's text; a missing note reads as `default_text`, or as empty text.
+std::expected<NoteText, NotebookError> read_note_or_default(
+    const LockedNote& note, std::optional<std::string_view> default_text);
+
+// Replaces the note through a temporary sibling, fsyncing file and folder.
+std::expected<void, NotebookError> write_note_atomically(const LockedNote& note,
+                                                         std::string_view text);
+
+// Opens the folder read-only and fsyncs it; the errno of either step.
+std::expected<void, int> sync_dir(const std::string& folder);
+
+}  // namespace plonte

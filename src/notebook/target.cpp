@@ -1,0 +1,105 @@
+// Resolving a relative-path target to a note path inside the notebook: links
+// are followed only while the real path stays inside, and the notebook's
+// settings file and temporary files are refused.
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "notebook/internal.hpp"
+#include "notebook/notebook.hpp"
+#include "text/text.hpp"
+
+namespace plonte {
+
+using namespace notebook_internal;
+
+namespace {
+
+constexpr std::string_view temp_suffix = ".plonte-tmp";
+
+bool is_config_name(std::string_view name) {
+    return is_valid_utf8(name) && equal_ignoring_case(name, config_file_name);
+}
+
+// Catches a link that resolves to the settings file: only the first component
+// below the root counts, a same-named file in a subfolder is a note.
+bool starts_with_config_component(std::string_view path, std::string_view root) {
+    const auto parts = components(below(path, root));
+    return !parts.empty() && is_config_name(parts.front());
+}
+
+}  // namespace
+
+bool is_temp_file_name(std::string_view name) {
+    if (!is_valid_utf8(name)) return false;
+    return to_lower_full(name).ends_with(temp_suffix);
+}
+
+std::expected<NotePath, TargetError> resolve_note_path(const Notebook& notebook,
+                                                       std::string_view target) {
+    const std::string written(target);
+    if (target.starts_with('/')) return std::unexpected(TargetError::NotRelative{written});
+
+    std::vector<std::string_view> names;
+    for (const std::string_view part : components(target)) {
+        if (part == ".") continue;
+        // Refused even where the path would come back inside: a target names
+        // a place in the notebook, it does not navigate.
+        if (part == "..") return std::unexpected(TargetError::LeavesNotebook{written});
+        names.push_back(part);
+    }
+    if (names.empty()) return std::unexpected(TargetError::EmptyTarget{});
+
+    const bool first_is_config = is_config_name(names.front());
+    const bool last_is_temp = is_temp_file_name(names.back());
+
+    // The longest existing part is made canonical; the names after it are
+    // kept exactly as written, since nothing on disk can be followed there.
+    std::string existing = notebook.root;
+    std::string tail;
+    for (const std::string_view name : names) {
+        if (!tail.empty()) {
+            tail = join(tail, name);
+            continue;
+        }
+        std::string next = join(existing, name);
+        auto probe = probe_path(next);
+        if (!probe) return std::unexpected(std::move(probe.error()));
+        if (probe->found)
+            existing = std::move(next);
+        else
+            tail = name;
+    }
+
+    auto canonical = canonicalize(existing);
+    if (!canonical) return std::unexpected(TargetError::CannotResolve{existing, canonical.error()});
+    if (!is_within(*canonical, notebook.root))
+        return std::unexpected(TargetError::EscapesNotebook{written});
+
+    struct stat st {};
+    if (::stat(canonical->c_str(), &st) != 0)
+        return std::unexpected(TargetError::CannotResolve{*canonical, errno});
+    std::string path;
+    if (!tail.empty()) {
+        if (!S_ISDIR(st.st_mode)) return std::unexpected(TargetError::NotADirectory{*canonical});
+        path = join(*canonical, tail);
+    } else {
+        if (!S_ISREG(st.st_mode)) return std::unexpected(TargetError::NotAFile{*canonical});
+        path = std::move(*canonical);
+    }
+
+    if (first_is_config || starts_with_config_component(path, notebook.root) ||
+        is_notebook_config_file(path, notebook.root))
+        return std::unexpected(TargetError::NamesConfig{written});
+    if (last_is_temp || is_temp_file_name(final_name(path)))
+        return std::unexpected(TargetError::NamesTempFile{written});
+    return NotePath{std::move(path), notebook.root};
+}
+
+std::string relative_note_path(const NotePath& note) {
+    if (!is_within(note.path, note.root) || note.path.size() == note.root.size())
+        internal_error("a note path lies outside its notebook root");
+    return std::string(below(note.path, note.root));
+}
+
+}  // namespace plonte
