@@ -11,7 +11,8 @@
 
 namespace plonte::notebook_internal {
 
-// `base` and `name` joined by one "/" (no doubled separator after "/").
+// `base` and `name` joined by one "/" (no doubled separator after "/");
+// `name` alone when `base` is empty.
 std::string join(std::string_view base, std::string_view name);
 
 // The non-empty components of `path`, in order.

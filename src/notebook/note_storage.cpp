@@ -41,6 +41,18 @@ std::expected<FileDescriptor, int> open_folder_beneath(const std::string& root,
     return dir;
 }
 
+// The canonical form of the longest existing part of `path`, followed by the
+// rest as written.
+std::expected<std::string, int> canonicalize_existing(const std::string& path) {
+    auto canonical = canonicalize(path);
+    if (canonical || canonical.error() != ENOENT) return canonical;
+    const std::string_view up = parent(path);
+    if (up.empty() || up == path) return canonical;
+    auto above = canonicalize_existing(std::string(up));
+    if (!above) return above;
+    return join(*above, final_name(path));
+}
+
 std::string note_folder(const NotePath& note) {
     const std::string_view folder = parent(note.path);
     if (folder.empty() || !is_within(note.path, note.root) || note.path.size() == note.root.size())
@@ -118,18 +130,17 @@ std::expected<void, NotebookError> write_note_atomically(const LockedNote& locke
         return std::unexpected(NotebookError::Write{std::move(path), error});
     };
 
-    // Missing folders are created only where they can be reached without a
-    // link. A link in the way (it appeared after resolution) is followed only
-    // after the check below shows its target inside the notebook.
+    // Folders are walked and created only where they can be reached without
+    // a link. A link in the way (it appeared after the target was resolved)
+    // is followed only once its real path shows it inside the notebook.
     auto dir = open_folder_beneath(note.root, below(folder, note.root), true);
-    if (!dir && dir.error() != ELOOP && dir.error() != ENOTDIR) return failed(folder, dir.error());
-
-    auto canonical = canonicalize(folder);
-    if (!canonical) return failed(folder, canonical.error());
-    if (!is_within(*canonical, note.root))
-        return std::unexpected(NotebookError::EscapedNotebook{*canonical});
     if (!dir) {
-        dir = open_folder_beneath(note.root, below(*canonical, note.root), false);
+        if (dir.error() != ELOOP && dir.error() != ENOTDIR) return failed(folder, dir.error());
+        auto canonical = canonicalize_existing(folder);
+        if (!canonical) return failed(folder, canonical.error());
+        if (!is_within(*canonical, note.root))
+            return std::unexpected(NotebookError::EscapedNotebook{*canonical});
+        dir = open_folder_beneath(note.root, below(*canonical, note.root), true);
         if (!dir) return failed(folder, dir.error());
     }
 

@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "day/day.hpp"
+
 namespace plonte {
 
 // ---- Notebook and targets -------------------------------------------------
@@ -73,6 +75,12 @@ std::expected<NotePath, TargetError> resolve_note_path(const Notebook& notebook,
 // A note looked up by its file stem, ignoring case; ".md" may be given.
 std::expected<NotePath, TargetError> resolve_note_by_name(const Notebook& notebook,
                                                           std::string_view name);
+
+// The daily note of `date`: [daily_folder/]<date in date_format>.md, resolved
+// like any relative target. The format has been validated.
+std::expected<NotePath, TargetError> resolve_daily_note(const Notebook& notebook, Date date,
+                                                        std::optional<std::string_view> daily_folder,
+                                                        std::string_view date_format);
 
 // Every note as a path relative to the root, sorted component by component.
 std::expected<std::vector<std::string>, TargetError> list_notes(const Notebook& notebook);

@@ -12,6 +12,7 @@
 namespace plonte::notebook_internal {
 
 std::string join(std::string_view base, std::string_view name) {
+    if (base.empty()) return std::string(name);
     std::string out(base);
     if (out.empty() || out.back() != '/') out += '/';
     out += name;
