@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace plonte::testing {
+namespace plonte::test_support {
 
 struct CommonMarkExample {
     int number = 0;        // 1-based, in file order
@@ -98,4 +98,4 @@ inline std::string commonmark_examples_path() {
 }
 #endif
 
-}  // namespace plonte::testing
+}  // namespace plonte::test_support
