@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace plonte::test_support {
+namespace plonte::testing {
 
 struct CommonMarkExample {
     int number = 0;        // 1-based, in file order
@@ -98,4 +98,4 @@ inline std::string commonmark_examples_path() {
 }
 #endif
 
-}  // namespace plonte::test_support
+}  // namespace plonte::testing
