@@ -149,8 +149,10 @@ std::vector<MdEvent> parse_markdown(std::string_view text) {
 
     // cmark ends a setext heading, and a fenced code block that its
     // container's end closes, on the line that closed it rather than on its
-    // own last line. A block never runs into its parent's end or its next
-    // sibling's line, and a heading holds no blank line.
+    // own last line, and it lets every block still open at the end of the
+    // text run over trailing blank lines. A block never runs into its
+    // parent's end or its next sibling's line, and neither a heading nor a
+    // block quote holds a blank line.
     const auto range_of = [&](cmark_node* node) {
         const Range& parent = open.back();
         const int first = cmark_node_get_start_line(node);
@@ -162,7 +164,9 @@ std::vector<MdEvent> parse_markdown(std::string_view text) {
         }
         start = std::clamp(start, parent.start, parent.end);
         end = std::clamp(end, start, parent.end);
-        if (cmark_node_get_type(node) == CMARK_NODE_HEADING) end = std::min(end, end_of_line(text, trimmed(text, start, end)));
+        const cmark_node_type type = cmark_node_get_type(node);
+        if (type == CMARK_NODE_HEADING || type == CMARK_NODE_BLOCK_QUOTE)
+            end = std::min(end, end_of_line(text, trimmed(text, start, end)));
         return Range{start, end};
     };
     const auto inline_leaf = [&](Range r) {

@@ -1,0 +1,303 @@
+// Appending an entry: at the end of the note, or placed at the end of a
+// heading's section or a bullet's thread and verified by parsing the result.
+#include <algorithm>
+#include <array>
+
+#include "frontmatter/frontmatter.hpp"
+#include "structure/prepare.hpp"
+
+namespace plonte {
+namespace {
+
+bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+bool all_white(std::string_view s) { return std::ranges::all_of(s, is_white); }
+
+std::string ascii_lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::string_view span_text(std::string_view body, std::size_t start, std::size_t end) {
+    return body.substr(start, end - start);
+}
+
+bool fence_closed(std::string_view body, const ContainedSpan& f) {
+    std::string_view text = span_text(body, f.start, f.end);
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
+    const std::size_t last_break = text.find_last_of("\r\n");
+    if (last_break == std::string_view::npos) return false;  // only the opening fence line
+    std::string_view last = text.substr(last_break + 1);
+    const char fence = text.front();
+    const std::size_t opening_run = std::min(text.find_first_not_of(fence), text.size());
+    const std::size_t indent = std::min(last.find_first_not_of(" \t"), last.size());
+    if (column_width(last.substr(0, indent)) > f.item_column + 3) return false;
+    last.remove_prefix(indent);
+    while (!last.empty() && is_blank(last.back())) last.remove_suffix(1);
+    return last.size() >= opening_run && last.find_first_not_of(fence) == std::string_view::npos;
+}
+
+// The closer that ends an HTML block of the kind its first line opens; none
+// for a block that only a blank line ends.
+std::optional<std::string_view> html_closer(std::string_view span) {
+    const std::string_view line = first_line(span);
+    const std::string lower = ascii_lower(line);
+    constexpr std::array<std::pair<std::string_view, std::string_view>, 4> tags = {{
+        {"<script", "</script>"}, {"<pre", "</pre>"}, {"<style", "</style>"}, {"<textarea", "</textarea>"},
+    }};
+    for (const auto& [open, closer] : tags) {
+        if (!lower.starts_with(open)) continue;
+        if (lower.size() == open.size() || std::string_view("\t\v\f\r >").find(lower[open.size()]) != std::string_view::npos)
+            return closer;
+    }
+    if (line.starts_with("<!--")) return "-->";
+    if (line.starts_with("<?")) return "?>";
+    if (line.starts_with("<![CDATA[")) return "]]>";
+    if (line.starts_with("<!") && starts_with_ascii_letter(line.substr(2))) return ">";
+    return std::nullopt;
+}
+
+std::string_view html_last_line(std::string_view span) {
+    if (span.ends_with('\n')) span.remove_suffix(1);
+    if (span.ends_with('\r')) span.remove_suffix(1);
+    const std::size_t i = span.find_last_of("\r\n");
+    return i == std::string_view::npos ? span : span.substr(i + 1);
+}
+
+struct Placement {
+    std::size_t point = 0;
+    std::string indent;
+    bool blank_needed = false;
+};
+
+// Where a placed entry goes, or why it cannot go there.
+std::expected<Placement, StructureError> place(const PreparedNote& note, const Scope& scope) {
+    const std::string_view body = note.body;
+    const Outline& outline = note.outline;
+    auto section = find_heading_section(body, outline.headings, scope.under);
+    if (!section) return std::unexpected(section.error());
+
+    Placement p;
+    if (scope.under_bullet.empty()) {
+        p.point = last_nonblank_line_end(body, section->start, section->end);
+    } else {
+        auto index = find_bullet_path(body, outline.items, *section, scope.under_bullet);
+        if (!index) return std::unexpected(index.error());
+        const Range item = outline.items[*index];
+        p.point = last_nonblank_line_end(body, item.start, item.end);
+        p.indent = nested_entry_indent(body, outline.items, *index, scope.bullet_indent);
+    }
+    const std::size_t width = column_width(p.indent);
+    const auto around = [&](const ContainedSpan& s) {
+        return s.start < p.point && p.point <= s.end && s.item_column <= width;
+    };
+
+    for (const ContainedSpan& f : outline.fenced_code)
+        if (around(f) && !fence_closed(body, f))
+            return std::unexpected(StructureError{StructureError::Kind::UnclosedFence, {}, {}});
+
+    if (auto h = std::ranges::find_if(outline.html_blocks, around); h != outline.html_blocks.end()) {
+        const std::string_view span = span_text(body, h->start, h->end);
+        if (auto closer = html_closer(span)) {
+            if (ascii_lower(html_last_line(span)).find(*closer) == std::string::npos)
+                return std::unexpected(StructureError{StructureError::Kind::UnclosedHtml, {}, {}});
+        } else {
+            const BlankLineSkip skip = skip_blank_line_after_block(body, h->end, p.point);
+            p.point = skip.point;
+            p.blank_needed = skip.blank_needed;
+        }
+        return p;
+    }
+
+    const auto quote = std::ranges::find_if(
+        outline.blockquotes, [&](const Range& q) { return q.start < p.point && p.point <= q.end; });
+    if (quote != outline.blockquotes.end()) {
+        const BlankLineSkip skip = skip_blank_line_after_block(body, quote->end, p.point);
+        p.point = skip.point;
+        p.blank_needed = skip.blank_needed;
+    }
+    return p;
+}
+
+// Every old block is found again where it should be: unchanged before the
+// point, shifted by `growth` after it, and a block around the point keeps its
+// start (a paragraph ending at the point must not swallow the entry).
+bool blocks_kept(const std::vector<BlockSignature>& old_signatures,
+                 const std::vector<BlockSignature>& new_signatures, std::size_t point, std::size_t growth,
+                 std::size_t n) {
+    std::size_t cursor = 0;
+    for (const BlockSignature& o : old_signatures) {
+        std::size_t want_start = o.start;
+        std::size_t end_min = o.end;
+        std::size_t end_max = o.end;
+        if (o.start >= point) {
+            want_start = o.start + growth;
+            end_min = end_max = o.end + growth;
+        } else if (o.end >= point) {
+            end_min = 0;
+            end_max = SIZE_MAX;
+            if (o.kind.tag == BlockKind::Tag::Paragraph && o.end == point) {
+                end_min = point;
+                end_max = point + n;
+            }
+        }
+        for (;;) {
+            if (cursor >= new_signatures.size()) return false;
+            const BlockSignature& s = new_signatures[cursor++];
+            if (s.kind == o.kind && s.depth == o.depth && s.start == want_start && s.end >= end_min &&
+                s.end <= end_max)
+                break;
+            if (s.start > want_start) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::expected<std::string, StructureError> append_entry(std::string_view note, std::string_view entry,
+                                                        const Scope& scope) {
+    if (scope.under.empty() && scope.under_bullet.empty()) {
+        std::string out(note);
+        if (!out.empty() && out.back() != '\n') out += '\n';
+        out += entry;
+        out += '\n';
+        return out;
+    }
+
+    auto prepared = prepare_edit(note, scope, std::nullopt);
+    if (!prepared) return std::unexpected(prepared.error());
+    auto placement = place(*prepared, scope);
+    if (!placement) return std::unexpected(placement.error());
+
+    const std::size_t offset = prepared->body_offset;
+    const std::size_t point = placement->point;
+    const std::size_t g = offset + point;
+    const std::string_view newline = detect_newline(note, g);
+    const std::size_t n = newline.size();
+    const std::size_t sep = g == 0 || note[g - 1] != '\n' ? n : 0;
+
+    const std::vector<BlockSignature> old_signatures = collect_block_signatures(prepared->body);
+    const std::size_t entry_count = collect_block_signatures(entry).size();
+    const std::string indented = indent_entry_lines(entry, placement->indent, newline);
+    const auto old_links = [&](std::size_t growth) {
+        return heading_parent_links(collect_headings_shifted(old_signatures, point, growth));
+    };
+
+    const bool needed = placement->blank_needed;
+    const std::array<std::pair<bool, bool>, 4> layouts = {{{needed, false}, {true, false}, {needed, true}, {true, true}}};
+    for (std::size_t k = 0; k < layouts.size(); ++k) {
+        const auto [before, after] = layouts[k];
+        if (needed && k % 2 == 1) continue;  // the same as the layout before it
+        std::string candidate(note.substr(0, g));
+        if (sep > 0) candidate += newline;
+        if (before) candidate += newline;
+        candidate += indented;
+        if (after) candidate += newline;
+        candidate += note.substr(g);
+
+        if (body_offset(candidate) != offset) continue;
+        const std::size_t growth = candidate.size() - note.size();
+        const std::vector<BlockSignature> new_signatures =
+            collect_block_signatures(std::string_view(candidate).substr(offset));
+        if (!blocks_kept(old_signatures, new_signatures, point, growth, n)) continue;
+        if (!heading_hierarchy_kept(old_links(growth), heading_parent_links(collect_headings(new_signatures))))
+            continue;
+        const std::size_t e = point + sep + (before ? n : 0);
+        const std::size_t k_indent = placement->indent.size();
+        const bool own_block = entry_count == 0 || std::ranges::any_of(new_signatures, [&](const BlockSignature& s) {
+                                   return s.start + n >= e && s.start <= e + k_indent;
+                               });
+        if (own_block) return candidate;
+    }
+    return std::unexpected(StructureError{StructureError::Kind::EntryChangesStructure, {}, {}});
+}
+
+std::size_t last_nonblank_line_end(std::string_view body, std::size_t start, std::size_t end) {
+    std::size_t result = start;
+    std::size_t pos = start;
+    while (pos < end) {
+        const std::size_t len = std::min(line_len_with_terminator(body.substr(pos)), end - pos);
+        if (!all_white(body.substr(pos, len))) result = pos + len;
+        pos += len;
+    }
+    return result;
+}
+
+std::string nested_entry_indent(std::string_view body, const std::vector<Range>& items, std::size_t index,
+                                BulletIndent unit) {
+    const Range item = items[index];
+    const std::size_t t = bullet_text_range(body, item).start;
+    std::optional<std::size_t> child;
+    for (std::size_t j = index + 1; j < items.size(); ++j) {
+        const Range d = items[j];
+        const std::size_t m = marker_offset(body, d.start, d.end);
+        if (d.end > item.end || m < t) continue;
+        if (child && d.end <= items[*child].end && m >= bullet_text_range(body, items[*child]).start) continue;
+        child = j;
+    }
+    if (child) {
+        const std::size_t m = marker_offset(body, items[*child].start, items[*child].end);
+        const std::string_view before = body.substr(line_start_at(body, m), m - line_start_at(body, m));
+        if (std::ranges::all_of(before, is_blank)) return std::string(before);
+        return std::string(column_width(before), ' ');
+    }
+    const std::size_t c = item_content_column(body, item);
+    if (unit == BulletIndent::Spaces) return std::string(c, ' ');
+    const std::size_t m = marker_offset(body, item.start, item.end);
+    const std::size_t line_start = line_start_at(body, m);
+    std::string_view lead = body.substr(line_start, m - line_start);
+    lead = lead.substr(0, std::min(lead.find_first_not_of(" \t"), lead.size()));
+    std::string indent(lead);
+    std::size_t w = column_width(lead);
+    do {
+        indent += '\t';
+        w = w / 4 * 4 + 4;
+    } while (w < c);
+    return indent;
+}
+
+BlankLineSkip skip_blank_line_after_block(std::string_view body, std::size_t block_end, std::size_t point) {
+    if (block_end >= body.size()) return {point, true};
+    const std::size_t len = line_len_with_terminator(body.substr(block_end));
+    if (all_white(body.substr(block_end, len))) return {block_end + len, false};
+    return {point, true};
+}
+
+std::string_view detect_newline(std::string_view note, std::size_t position) {
+    if (position == 0) return "\n";
+    const std::size_t i = note.rfind('\n', position - 1);
+    if (i != std::string_view::npos && i > 0 && note[i - 1] == '\r') return "\r\n";
+    return "\n";
+}
+
+std::string indent_entry_lines(std::string_view entry, std::string_view indent, std::string_view newline) {
+    std::string out;
+    while (!entry.empty()) {
+        const std::size_t len = line_len_with_terminator(entry);
+        const std::string_view line = first_line(entry);
+        if (!line.empty()) {
+            out += indent;
+            out += line;
+        }
+        out += newline;
+        entry.remove_prefix(len);
+    }
+    return out;
+}
+
+std::size_t line_len_with_terminator(std::string_view text) {
+    const std::size_t i = text.find_first_of("\r\n");
+    if (i == std::string_view::npos) return text.size();
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') return i + 2;
+    return i + 1;
+}
+
+bool starts_with_ascii_letter(std::string_view text) {
+    return !text.empty() && ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'));
+}
+
+}  // namespace plonte

@@ -1,0 +1,22 @@
+// The preparation shared by the placed append, the removal and the task
+// edits: prefix validation, the bare carriage-return refusal, the body and
+// its outline.
+#pragma once
+
+#include <optional>
+
+#include "structure/structure.hpp"
+
+namespace plonte {
+
+struct PreparedNote {
+    std::size_t body_offset = 0;
+    std::string_view body;
+    Outline outline;
+};
+
+// `match` is the --match text of a removal or task edit, none for an append.
+std::expected<PreparedNote, StructureError> prepare_edit(std::string_view note, const Scope& scope,
+                                                         std::optional<std::string_view> match);
+
+}  // namespace plonte
