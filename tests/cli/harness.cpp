@@ -1,0 +1,170 @@
+// Child processes with captured streams, and the temporary-folder fixture.
+#include "cli/harness.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace plonte::cli_test {
+namespace {
+
+[[noreturn]] void child_fail(const char* what) {
+    const std::string text = std::string("harness: ") + what + " failed\n";
+    (void)!::write(STDERR_FILENO, text.data(), text.size());
+    ::_exit(127);
+}
+
+// Reads both pipes to their end without letting either fill up.
+void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+    pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    std::string* sinks[2] = {&out, &err};
+    int open_count = 0;
+    for (const pollfd& p : fds) open_count += p.fd >= 0;
+    char buffer[65536];
+    while (open_count > 0) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            ADD_FAILURE() << "poll failed";
+            return;
+        }
+        for (int k = 0; k < 2; ++k) {
+            if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+            const ssize_t n = ::read(fds[k].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[k]->append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                ::close(fds[k].fd);
+                fds[k].fd = -1;
+                --open_count;
+            }
+        }
+    }
+}
+
+RunResult spawn(const std::function<void()>& in_child, const RunOptions& options) {
+    int out_pipe[2], err_pipe[2];
+    if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return {};
+    }
+    // Closing the read end before the child exists makes every write of the
+    // child fail with EPIPE, with no race against the child's first write.
+    if (options.close_stdout) {
+        ::close(out_pipe[0]);
+        out_pipe[0] = -1;
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "fork failed";
+        return {};
+    }
+    if (pid == 0) {
+        const int null_fd = ::open("/dev/null", O_RDONLY);
+        if (null_fd < 0 || ::dup2(null_fd, STDIN_FILENO) < 0) child_fail("stdin");
+        if (::dup2(out_pipe[1], STDOUT_FILENO) < 0 || ::dup2(err_pipe[1], STDERR_FILENO) < 0) child_fail("dup2");
+        if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) child_fail("chdir");
+        in_child();
+        ::_exit(0);
+    }
+    ::close(out_pipe[1]);
+    ::close(err_pipe[1]);
+    RunResult result;
+    drain(out_pipe[0], err_pipe[0], result.out, result.err);
+    int wait_status = 0;
+    while (::waitpid(pid, &wait_status, 0) < 0) {
+        if (errno != EINTR) {
+            ADD_FAILURE() << "waitpid failed";
+            return result;
+        }
+    }
+    if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
+    return result;
+}
+
+}  // namespace
+
+RunResult run_plonte(const std::vector<std::string>& args, const RunOptions& options) {
+    // Everything the child needs is prepared before the fork.
+    std::vector<std::string> env_strings;
+    for (const auto& [name, value] : options.env) env_strings.push_back(name + "=" + value);
+    std::vector<char*> argv = {const_cast<char*>(PLONTE_BINARY)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : env_strings) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    return spawn(
+        [&] {
+            ::execve(PLONTE_BINARY, argv.data(), envp.data());
+            child_fail("execve");
+        },
+        options);
+}
+
+RunResult run_in_child(const std::function<void()>& body, const RunOptions& options) {
+    return spawn(body, options);
+}
+
+void CliTest::SetUp() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "plonte-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) FAIL() << "mkdtemp failed";
+    root = std::filesystem::canonical(pattern).string();
+    home = root + "/home";
+    notebook = root + "/notebook";
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(notebook);
+    cwd = root;
+    env = {{"HOME", home}, {"TZ", "UTC"}, {"PATH", "/usr/bin:/bin"}};
+}
+
+void CliTest::TearDown() {
+    if (root.empty()) return;
+    std::error_code ignored;
+    // A test may have taken permissions away; give them back so removal works.
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             root, std::filesystem::directory_options::skip_permission_denied, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ignored);
+    }
+    std::filesystem::remove_all(root, ignored);
+}
+
+RunResult CliTest::run(const std::vector<std::string>& args) const {
+    return run_plonte(args, RunOptions{env, cwd, close_stdout});
+}
+
+void CliTest::write_file(const std::string& path, const std::string& contents) {
+    const std::filesystem::path p(path);
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+    std::ofstream file(p, std::ios::binary | std::ios::trunc);
+    file << contents;
+    if (!file) ADD_FAILURE() << "cannot write " << path;
+}
+
+std::string CliTest::read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        ADD_FAILURE() << "cannot read " << path;
+        return {};
+    }
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+}
+
+bool CliTest::exists(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
+}  // namespace plonte::cli_test

@@ -1,0 +1,77 @@
+// End-to-end test harness: runs the built plonte (or a function) in a child
+// process with a chosen argv, environment and working folder, standard input
+// from /dev/null, and captures standard output, standard error and the exit
+// status. CliTest gives each test a fresh temporary HOME and notebook.
+//
+//   TEST_F(CliTest, ListsNotes) {
+//       write_file(note_path("a.md"), "# A\n");
+//       const RunResult r = run({"list", "--notebook", notebook});
+//       EXPECT_EQ(r.status, 0);
+//       EXPECT_EQ(r.out, "a.md\n");
+//       EXPECT_EQ(r.err, "");
+//   }
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace plonte::cli_test {
+
+struct RunResult {
+    int status = -1;  // the exit status; -1 when a signal ended the process
+    int signal = 0;   // the signal that ended it, else 0
+    std::string out;
+    std::string err;
+};
+
+struct RunOptions {
+    // The child's whole environment: nothing is inherited from the test.
+    std::map<std::string, std::string> env;
+    std::string cwd;            // empty: the test's own working folder
+    bool close_stdout = false;  // standard output is a pipe nobody reads (closed before the child starts)
+};
+
+// Runs the plonte binary under test. `args` excludes the program name; the
+// strings are raw bytes (they need not be UTF-8).
+RunResult run_plonte(const std::vector<std::string>& args, const RunOptions& options = {});
+
+// Runs `body` in a forked child with the same stream set-up; the child exits
+// with status 0 when `body` returns. For testing code that ends the process.
+RunResult run_in_child(const std::function<void()>& body, const RunOptions& options = {});
+
+// A fresh temporary folder per test, removed afterwards:
+//   root/home      HOME (no XDG variables are set unless a test adds them)
+//   root/notebook  an empty notebook folder
+// The environment holds HOME, TZ=UTC and PATH=/usr/bin:/bin; change `env`
+// before calling run(). Paths are canonical, so they compare with output.
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs plonte with `env`, working folder `cwd` (default: root) and
+    // `close_stdout`.
+    RunResult run(const std::vector<std::string>& args) const;
+
+    std::string note_path(const std::string& relative) const { return notebook + "/" + relative; }
+    // The per-user settings file under HOME.
+    std::string user_config_path() const { return home + "/.config/plonte/config.toml"; }
+
+    // Creates the parent folders as needed.
+    static void write_file(const std::string& path, const std::string& contents);
+    static std::string read_file(const std::string& path);
+    static bool exists(const std::string& path);
+
+    std::string root;
+    std::string home;
+    std::string notebook;
+    std::string cwd;
+    std::map<std::string, std::string> env;
+    bool close_stdout = false;
+};
+
+}  // namespace plonte::cli_test
