@@ -19,4 +19,12 @@ struct PreparedNote {
 std::expected<PreparedNote, StructureError> prepare_edit(std::string_view note, const Scope& scope,
                                                          std::optional<std::string_view> match);
 
+// An element is in scope of a range when its marker is at or after the
+// range's start and it ends at or before the range's end.
+bool in_scope(std::string_view body, Range element, Range range);
+
+// The first line of an item after its marker and the blanks that follow it
+// (a slice of `body`).
+std::string_view bullet_text(std::string_view body, Range item);
+
 }  // namespace plonte

@@ -1,6 +1,6 @@
 // Edit scopes: validating heading and bullet prefixes, heading titles, and
 // resolving a path of `--under` and `--under-bullet` prefixes to a range.
-#include "structure/structure.hpp"
+#include "structure/prepare.hpp"
 
 namespace plonte {
 namespace {
@@ -9,20 +9,20 @@ bool matches(std::string_view text, std::string_view prefix) { return text.start
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-bool in_scope(std::string_view body, Range element, Range range) {
-    return marker_offset(body, element.start, element.end) >= range.start && element.end <= range.end;
-}
-
 std::string_view trim_trailing_blanks(std::string_view s) {
     while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
     return s;
 }
 
+}  // namespace
+
+bool in_scope(std::string_view body, Range element, Range range) {
+    return marker_offset(body, element.start, element.end) >= range.start && element.end <= range.end;
+}
+
 std::string_view bullet_text(std::string_view body, Range item) {
     return strip_list_marker(first_line(body.substr(marker_offset(body, item.start, item.end))));
 }
-
-}  // namespace
 
 std::expected<void, StructureError> validate_prefix(std::string_view prefix, PrefixRole role) {
     const auto kind =

@@ -1,0 +1,58 @@
+// Checking and unchecking a task: exactly one byte, the state between the
+// box's brackets, changes.
+#include <algorithm>
+
+#include "structure/prepare.hpp"
+
+namespace plonte {
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+struct Task {
+    std::size_t box = 0;  // body offset of the state character
+    std::string_view text;
+};
+
+// "[ ]", "[x]" or "[X]" at the start of a bullet text, then the end of the
+// line or a blank.
+std::optional<Task> task_form(std::string_view body, std::string_view bullet) {
+    if (bullet.size() < 3 || bullet[0] != '[' || bullet[2] != ']') return std::nullopt;
+    if (bullet[1] != ' ' && bullet[1] != 'x' && bullet[1] != 'X') return std::nullopt;
+    if (bullet.size() > 3 && !is_blank(bullet[3])) return std::nullopt;
+    std::string_view text = bullet.substr(3);
+    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+    return Task{static_cast<std::size_t>(bullet.data() - body.data()) + 1, text};
+}
+
+}  // namespace
+
+std::expected<std::string, StructureError> set_task_state(std::string_view note, std::string_view match,
+                                                          const Scope& scope, bool checked) {
+    auto prepared = prepare_edit(note, scope, match);
+    if (!prepared) return std::unexpected(prepared.error());
+    const std::string_view body = prepared->body;
+    auto range = locate_scope(body, prepared->outline, scope);
+    if (!range) return std::unexpected(range.error());
+    const std::vector<Range> code = code_block_ranges(collect_block_signatures(body));
+
+    std::optional<Task> found;
+    for (const Range& item : prepared->outline.items) {
+        if (!in_scope(body, item, *range)) continue;
+        const std::optional<Task> task = task_form(body, bullet_text(body, item));
+        if (!task || !task->text.starts_with(match)) continue;
+        const bool in_code = std::ranges::any_of(code, [&](const Range& r) { return r.start <= task->box && task->box < r.end; });
+        if (in_code) continue;
+        if (found) return std::unexpected(StructureError{StructureError::Kind::MultipleTasks, std::string(match), {}});
+        found = task;
+    }
+    if (!found) return std::unexpected(StructureError{StructureError::Kind::NoTask, std::string(match), {}});
+
+    std::string out(note);
+    char& state = out[prepared->body_offset + found->box];
+    const bool is_checked = state == 'x' || state == 'X';
+    if (is_checked != checked) state = checked ? 'x' : ' ';
+    return out;
+}
+
+}  // namespace plonte

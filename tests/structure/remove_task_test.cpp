@@ -1,0 +1,187 @@
+// Removing a bullet and checking or unchecking a task, with a sweep over the
+// CommonMark examples for both.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "structure/structure.hpp"
+#include "support/commonmark_examples.hpp"
+
+namespace plonte {
+namespace {
+
+using Kind = StructureError::Kind;
+
+Scope under(std::vector<std::string> headings, std::vector<std::string> bullets = {}) {
+    return Scope{std::move(headings), std::move(bullets), BulletIndent::Tab};
+}
+
+std::string remove(const std::string& note, const std::string& match, const Scope& scope = {}) {
+    auto r = remove_bullet(note, match, scope);
+    return r ? *r : "error: " + r.error().message();
+}
+
+TEST(Remove, Removes) {
+    struct Case {
+        const char* name;
+        std::string note, match;
+        Scope scope;
+        std::string want;
+    };
+    const std::vector<Case> cases = {
+        {"middle of a tight list", "- a\n- b\n- c\n", "b", {}, "- a\n- c\n"},
+        {"only item; the blank line after stays", "# H\n- a\n\ntext\n", "a", {}, "# H\n\ntext\n"},
+        {"first of an ordered list numbered on", "1. a\n2. b\n", "a", {}, "2. b\n"},
+        {"continuation and lazy lines go too", "- a\n  more\nlazy\n- b\n", "a", {}, "- b\n"},
+        {"content on the marker line only", "- # h\n- b\n", "# h", {}, "- b\n"},
+        {"CR LF lines", "- a\r\n- b\r\n- c\r\n", "b", {}, "- a\r\n- c\r\n"},
+        {"task bullet by its box", "- [ ] t\n- u\n", "[ ] t", {}, "- u\n"},
+        {"after a frontmatter block", "---\nk: v\n---\n- a\n- b\n", "b", {}, "---\nk: v\n---\n- a\n"},
+        {"in a section", "# A\n- x\n# B\n- x\n", "x", under({"B"}), "# A\n- x\n# B\n"},
+        {"under a bullet", "- p\n  - x\n- x\n", "x", under({}, {"p"}), "- p\n- x\n"},
+        {"nested bullet as text of its parent", "- p\n  - x\n", "x", under({}, {"p"}), "- p\n"},
+        {"last line without terminator", "- a\n- b", "b", {}, "- a\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(remove(c.note, c.match, c.scope), c.want);
+    }
+}
+
+TEST(Remove, Refusals) {
+    struct Case {
+        const char* name;
+        std::string note, match;
+        Scope scope;
+        const char* want;
+    };
+    const std::vector<Case> cases = {
+        {"empty match", "- a\n", "", {}, "invalid bullet \"\": it is empty"},
+        {"match with a line break", "- a\n", "a\nb", {}, "invalid bullet \"a\\nb\": it contains a line break"},
+        {"invalid heading first", "- a\r", "", under({""}), "invalid heading \"\": it is empty"},
+        {"bare carriage return", "- a\rb\n", "a", {}, "the note uses bare carriage-return line endings"},
+        {"missing note reads empty", "", "a", {}, "no bullet matching \"a\""},
+        {"missing note under a heading", "", "a", under({"H"}), "no heading matching \"H\""},
+        {"two matches", "- ab\n- ac\n", "a", {}, "multiple bullets matching \"a\""},
+        {"quoted bullet", "> - a\n", "a", {}, "no bullet matching \"a\""},
+        {"task text without its box", "- [ ] t\n", "t", {}, "no bullet matching \"t\""},
+        {"nested bullet", "- a\n  - b\n", "a", {}, "the bullet matching \"a\" holds nested content"},
+        {"nested on the same line", "- - b\n", "- b", {}, "the bullet matching \"- b\" holds nested content"},
+        {"inner bullet shares its line", "- - b\n", "b", {}, "the bullet matching \"b\" shares its line with another bullet"},
+        {"two paragraphs", "- a\n\n  b\n", "a", {}, "the bullet matching \"a\" holds nested content"},
+        {"paragraph then code", "- a\n\n      code\n", "a", {}, "the bullet matching \"a\" holds nested content"},
+        {"paragraph then heading", "- a\n  # h\n", "a", {}, "the bullet matching \"a\" holds nested content"},
+        {"paragraph then quote", "- a\n  > q\n", "a", {}, "the bullet matching \"a\" holds nested content"},
+        {"loose list would turn tight", "- a\n\n- b\n", "a", {}, "the removal would change the structure around it"},
+        {"last of a loose list", "- a\n\n- b\n", "b", {}, "the removal would change the structure around it"},
+        {"ordered list numbered too far", "1. a\n3. b\n", "a", {}, "the removal would change the structure around it"},
+        {"a rule would underline the paragraph", "para\n- a\n---\n", "a", {},
+         "the removal would change the structure around it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(remove(c.note, c.match, c.scope), std::string("error: ") + c.want);
+    }
+}
+
+std::string task(const std::string& note, const std::string& match, bool checked, const Scope& scope = {}) {
+    auto r = set_task_state(note, match, scope, checked);
+    return r ? *r : "error: " + r.error().message();
+}
+
+TEST(Task, SetsState) {
+    struct Case {
+        const char* name;
+        std::string note, match;
+        bool checked;
+        std::string want;
+        Scope scope = {};
+    };
+    const std::vector<Case> cases = {
+        {"check", "- [ ] buy milk\n", "buy", true, "- [x] buy milk\n"},
+        {"uncheck X", "- [X] buy\n", "buy", false, "- [ ] buy\n"},
+        {"already checked stays X", "- [X] buy\n", "buy", true, "- [X] buy\n"},
+        {"already unchecked", "- [ ] buy\n", "buy", false, "- [ ] buy\n"},
+        {"star, plus and ordered markers", "* [ ] a\n+ [ ] b\n1. [ ] c\n", "c", true, "* [ ] a\n+ [ ] b\n1. [x] c\n"},
+        {"blanks before the box", "-    [ ]\ttabbed\n", "tabbed", true, "-    [x]\ttabbed\n"},
+        {"under a heading", "# A\n- [ ] t\n# B\n- [ ] t\n", "t", true, "# A\n- [x] t\n# B\n- [ ] t\n", under({"A"})},
+        {"CR LF with frontmatter", "---\r\nk: v\r\n---\r\n- [ ] t\r\n", "t", true, "---\r\nk: v\r\n---\r\n- [x] t\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(task(c.note, c.match, c.checked, c.scope), c.want);
+    }
+}
+
+TEST(Task, Refusals) {
+    struct Case {
+        const char* name;
+        std::string note, match;
+        const char* want;
+    };
+    const std::vector<Case> cases = {
+        {"box glued to text", "- [ ]t\n", "t", "no task matching \"t\""},
+        {"empty task text", "- [ ]\n", "t", "no task matching \"t\""},
+        {"dash in the box", "- [-] t\n", "t", "no task matching \"t\""},
+        {"two spaces in the box", "- [  ] t\n", "t", "no task matching \"t\""},
+        {"indented code is no task", "-      [ ] t\n", "t", "no task matching \"t\""},
+        {"match with the box", "- [ ] t\n", "[ ] t", "no task matching \"[ ] t\""},
+        {"case-sensitive", "- [ ] Tea\n", "tea", "no task matching \"tea\""},
+        {"continuation lines do not count", "- [ ] a\n  b\n", "a b", "no task matching \"a b\""},
+        {"quoted task", "> - [ ] t\n", "t", "no task matching \"t\""},
+        {"two tasks", "- [ ] tea\n- [x] tea too\n", "tea", "multiple tasks matching \"tea\""},
+        {"invalid match", "- [ ] t\n", "", "invalid bullet \"\": it is empty"},
+        {"bare carriage return", "- [ ] t\r", "t", "the note uses bare carriage-return line endings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(task(c.note, c.match, true), std::string("error: ") + c.want);
+    }
+    EXPECT_EQ(task("- [ ] t\n", "t", true, under({}, {"x"})), "error: no bullet matching \"x\"");
+}
+
+// Over every CommonMark example: a removal cuts the bullet's whole lines or
+// refuses; a task edit changes one byte at most and undoes cleanly.
+TEST(Remove, SweepOverCommonMarkExamples) {
+    const auto examples = testing::read_commonmark_examples(testing::commonmark_examples_path());
+    ASSERT_EQ(examples.size(), 652u);
+    std::size_t removed = 0;
+    std::size_t toggled = 0;
+    for (const auto& example : examples) {
+        SCOPED_TRACE("example " + std::to_string(example.number));
+        const std::string& note = example.markdown;
+        for (const Range& item : build_outline(note).items) {
+            const std::size_t m = marker_offset(note, item.start, item.end);
+            const std::string text(strip_list_marker(first_line(note.substr(m))));
+            if (auto r = remove_bullet(note, text, Scope{}); r) {
+                ++removed;
+                const std::size_t ls = line_start_at(note, m);
+                const std::size_t cut = note.size() - r->size();
+                ASSERT_GT(cut, 0u);
+                EXPECT_EQ(*r, note.substr(0, ls) + note.substr(ls + cut));
+                const std::size_t c1 = ls + cut;
+                EXPECT_TRUE(c1 == note.size() || note[c1 - 1] == '\n' || note[c1 - 1] == '\r');
+            }
+            // The same bullet made a task: its box is the one byte that may change.
+            if (text.empty()) continue;
+            const std::size_t at = bullet_text_range(note, item).start;
+            const std::string boxed = note.substr(0, at) + "[ ] " + note.substr(at);
+            auto checked = set_task_state(boxed, text, Scope{}, true);
+            if (!checked) continue;
+            ++toggled;
+            ASSERT_EQ(checked->size(), boxed.size());
+            std::size_t diff = 0;
+            for (std::size_t i = 0; i < boxed.size(); ++i) diff += (*checked)[i] != boxed[i];
+            EXPECT_EQ(diff, 1u);
+            auto back = set_task_state(*checked, text, Scope{}, false);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(*back, boxed);
+        }
+    }
+    EXPECT_GT(removed, 50u);  // the sweep must really remove and toggle
+    EXPECT_GT(toggled, 50u);
+}
+
+}  // namespace
+}  // namespace plonte
