@@ -97,12 +97,15 @@ private:
     std::optional<Stop> add_value(const Arg& arg, std::string_view value);
     std::expected<Matches, Stop> help_subcommand(std::span<const std::string_view> rest) const;
     std::optional<Stop> check() const;
+    void note_possible_misspelling(const Arg& positional, std::string_view token);
+    std::unexpected<Stop> fail(Stop stop) const;
 
     const Command& command_;
     Path path_;
     Matches matches_;
     std::vector<const Arg*> positionals_;
     std::size_t next_positional_ = 0;
+    std::optional<std::string> misread_tip_;
 };
 
 std::expected<Matches, Stop> LevelParser::run(std::span<const std::string_view> tokens) {
@@ -117,19 +120,20 @@ std::expected<Matches, Stop> LevelParser::run(std::span<const std::string_view> 
         if (!only_positional && looks_like_option(token)) {
             const Arg* pending = pending_positional();
             if (!(pending && pending->allow_hyphen && !spelled_like_option(command_, token))) {
-                if (auto stop = option(tokens, i)) return std::unexpected(std::move(*stop));
+                if (auto stop = option(tokens, i)) return fail(std::move(*stop));
                 continue;
             }
+            note_possible_misspelling(*pending, token);
         }
         if (!command_.subcommands.empty()) {
-            if (only_positional) return std::unexpected(unexpected_argument(path_, token, false));
+            if (only_positional) return fail(unexpected_argument(path_, token, false));
             if (token == "help" && !find_subcommand(command_, token)) return help_subcommand(tokens.subspan(i + 1));
             const Command* sub = find_subcommand(command_, token);
             if (!sub) {
                 const auto names = subcommand_names(command_);
                 std::vector<std::string> tips;
                 if (std::string tip = similar_tip("subcommand", "", token, names); !tip.empty()) tips.push_back(tip);
-                return std::unexpected(error(path_, "unrecognized subcommand " + quoted(token), {}, std::move(tips)));
+                return fail(error(path_, "unrecognized subcommand " + quoted(token), {}, std::move(tips)));
             }
             auto sub_matches = LevelParser(*sub, path_).run(tokens.subspan(i + 1));
             if (!sub_matches) return std::unexpected(std::move(sub_matches.error()));
@@ -138,12 +142,31 @@ std::expected<Matches, Stop> LevelParser::run(std::span<const std::string_view> 
             break;
         }
         const Arg* arg = pending_positional();
-        if (!arg) return std::unexpected(unexpected_argument(path_, token, false));
-        if (auto stop = add_value(*arg, token)) return std::unexpected(std::move(*stop));
+        if (!arg) return fail(unexpected_argument(path_, token, false));
+        if (auto stop = add_value(*arg, token)) return fail(std::move(*stop));
         if (!arg->repeatable) ++next_positional_;
     }
-    if (auto stop = check()) return std::unexpected(std::move(*stop));
+    if (auto stop = check()) return fail(std::move(*stop));
     return std::move(matches_);
+}
+
+// A misspelt option in front of a positional that takes hyphen values is
+// read as that value; when the command line then fails, say so.
+void LevelParser::note_possible_misspelling(const Arg& positional, std::string_view token) {
+    if (misread_tip_) return;
+    const std::string_view name = long_name_of(token);
+    if (name.empty()) return;
+    std::vector<std::string_view> names;
+    for (const Arg& arg : command_.args)
+        if (!arg.positional()) names.push_back(arg.long_name);
+    if (const auto best = most_similar(name, names))
+        misread_tip_ = quoted(token) + " was taken as the value of '" + arg_label(positional) +
+                       "'; a similar argument exists: '--" + std::string(*best) + "'";
+}
+
+std::unexpected<Stop> LevelParser::fail(Stop stop) const {
+    if (misread_tip_ && stop.kind == Stop::Kind::UsageError) stop.tips.push_back(*misread_tip_);
+    return std::unexpected(std::move(stop));
 }
 
 std::optional<Stop> LevelParser::option(std::span<const std::string_view> tokens, std::size_t& i) {
@@ -209,8 +232,11 @@ std::expected<Matches, Stop> LevelParser::help_subcommand(std::span<const std::s
     Path path = path_;
     for (const std::string_view token : rest) {
         const Command& current = *path.back();
-        if (looks_like_option(token)) return std::unexpected(unexpected_argument(path_, token, false));
-        if (token == "help" && !current.subcommands.empty() && !find_subcommand(current, token)) {
+        const bool help_of_help = token == "-h" || token == "--help" ||
+                                  (token == "help" && !current.subcommands.empty() && !find_subcommand(current, token));
+        if (!help_of_help && looks_like_option(token))
+            return std::unexpected(unexpected_argument(path_, token, false));
+        if (help_of_help) {
             Stop stop{Stop::Kind::LongHelp, path};
             stop.help_of_help = true;
             return std::unexpected(std::move(stop));
