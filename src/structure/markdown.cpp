@@ -65,7 +65,8 @@ public:
                 ++pos;
             }
         }
-        while (pos > 0 && pos < text_.size() && (static_cast<unsigned char>(text_[pos]) & 0xC0) == 0x80) --pos;
+        const std::size_t first = line_start(line);
+        while (pos > first && pos < text_.size() && (static_cast<unsigned char>(text_[pos]) & 0xC0) == 0x80) --pos;
         return pos;
     }
 

@@ -149,8 +149,10 @@ std::vector<HeadingLink> heading_parent_links(const std::vector<HeadingMark>& ma
 
 bool heading_hierarchy_kept(const std::vector<HeadingLink>& old_links,
                             const std::vector<HeadingLink>& new_links) {
+    // Both lists are in document order, so positions rise in each.
     return std::ranges::all_of(old_links, [&](const HeadingLink& o) {
-        return std::ranges::find(new_links, o) != new_links.end();
+        const auto it = std::ranges::lower_bound(new_links, o.position, {}, &HeadingLink::position);
+        return it != new_links.end() && *it == o;
     });
 }
 

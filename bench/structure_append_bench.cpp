@@ -1,0 +1,87 @@
+// Placed append into a large note against one parse of the same note.
+//   structure_append_bench time [RUNS]   median wall times
+//   structure_append_bench MODE          one run of MODE (gen, parse, section,
+//                                        bullet), for counting instructions
+#include <cmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "structure/markdown.hpp"
+#include "structure/structure.hpp"
+
+namespace {
+
+// About 1 MB: 5,000 level-2 sections of four bullets and a paragraph each.
+std::string make_note() {
+    std::string note = "# Journal\n\n";
+    char line[160];
+    for (int s = 0; s < 5000; ++s) {
+        std::snprintf(line, sizeof line, "## Section %05d\n\n", s);
+        note += line;
+        for (int b = 0; b < 4; ++b) {
+            std::snprintf(line, sizeof line, "- item %05d-%d with a few words of text\n", s, b);
+            note += line;
+        }
+        note += "\nA paragraph of prose after the list.\n\n";
+    }
+    return note;
+}
+
+const plonte::Scope kSection{{"Section 02500"}, {}, plonte::BulletIndent::Tab};
+const plonte::Scope kBullet{{"Section 02500"}, {"item 02500-3"}, plonte::BulletIndent::Tab};
+
+std::size_t run(std::string_view mode, const std::string& note) {
+    if (mode == "parse") {
+        cmark_node* doc = cmark_parse_document(note.data(), note.size(), CMARK_OPT_SOURCEPOS);
+        cmark_node_free(doc);
+        return 1;
+    }
+    if (mode == "events") return plonte::parse_markdown(note).size();
+    if (mode == "section") return plonte::append_entry(note, "- new entry", kSection)->size();
+    if (mode == "bullet") return plonte::append_entry(note, "- new entry", kBullet)->size();
+    return 0;
+}
+
+double median_ms(std::string_view mode, const std::string& note, int runs) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        volatile std::size_t sink = run(mode, note);
+        (void)sink;
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::ranges::sort(ms);
+    return ms[ms.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string note = make_note();
+    const std::string_view mode = argc > 1 ? argv[1] : "time";
+    if (mode != "time") {
+        if (mode != "gen" && run(mode, note) == 0) return 1;
+        return 0;
+    }
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 21;
+    const plonte::Outline outline = plonte::build_outline(note);
+    std::printf("note: %zu bytes, %zu headings, %zu bullets; median of %d runs\n", note.size(),
+                outline.headings.size(), outline.items.size(), runs);
+    const double parse = median_ms("parse", note, runs);
+    std::printf("%-34s %9.2f ms  %5.2f parses\n", "cmark parse", parse, 1.0);
+    for (const char* m : {"events", "section", "bullet"}) {
+        const double t = median_ms(m, note, runs);
+        std::printf("%-34s %9.2f ms  %5.2f parses\n",
+                    std::string_view(m) == "events"    ? "parse to events (adapter)"
+                    : std::string_view(m) == "section" ? "append under a heading"
+                                                       : "append under heading and bullet",
+                    t, t / parse);
+    }
+    return 0;
+}
