@@ -1,0 +1,231 @@
+// The settings document: parsing through the TOML reader, the reader's fault
+// report, and the in-place edits of one top-level key.
+#include "config/toml_document.hpp"
+
+#include <algorithm>
+#include <toml++/toml.h>
+
+#include "text/text.hpp"
+
+namespace plonte {
+namespace {
+
+TomlValue to_value(const toml::node& node) {
+    TomlValue value;
+    switch (node.type()) {
+        case toml::node_type::string:
+            value.type = TomlValue::Type::String;
+            value.string = node.as_string()->get();
+            break;
+        case toml::node_type::integer: value.type = TomlValue::Type::Integer; break;
+        case toml::node_type::floating_point: value.type = TomlValue::Type::Float; break;
+        case toml::node_type::boolean:
+            value.type = TomlValue::Type::Boolean;
+            value.boolean = node.as_boolean()->get();
+            break;
+        case toml::node_type::date: value.type = TomlValue::Type::LocalDate; break;
+        case toml::node_type::time: value.type = TomlValue::Type::LocalTime; break;
+        case toml::node_type::date_time:
+            value.type = node.as_date_time()->get().offset ? TomlValue::Type::OffsetDateTime
+                                                           : TomlValue::Type::LocalDateTime;
+            break;
+        case toml::node_type::array:
+            value.type = TomlValue::Type::Array;
+            for (const toml::node& element : *node.as_array())
+                value.elements.push_back(to_value(element));
+            break;
+        case toml::node_type::table: value.type = TomlValue::Type::Table; break;
+        case toml::node_type::none: internal_error("TOML reader returned an empty node");
+    }
+    return value;
+}
+
+// Control characters of a quoted line or description would move or hide
+// parts of a terminal report, so they are shown as U+FFFD (one character,
+// keeping the carets aligned) or as an escape.
+std::string without_controls(std::string_view text, bool keep_tab, bool as_escape) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const DecodedChar c = decode_utf8_at(text, pos);
+        const char32_t cp = c.code_point;
+        const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+        if (!control || (keep_tab && cp == '\t')) {
+            out.append(text.substr(pos, c.length));
+        } else if (!as_escape) {
+            append_utf8(out, U'\uFFFD');
+        } else if (cp == '\n') {
+            out += "\\n";
+        } else if (cp == '\r') {
+            out += "\\r";
+        } else if (cp == '\t') {
+            out += "\\t";
+        } else {
+            static constexpr char hex[] = "0123456789abcdef";
+            out += "\\u{";
+            if (cp >= 0x10) out += hex[cp >> 4];
+            out += hex[cp & 0xF];
+            out += '}';
+        }
+        pos += c.length;
+    }
+    return out;
+}
+
+std::string_view line_of(std::string_view text, std::size_t line_number) {
+    std::size_t begin = 0;
+    for (std::size_t n = 1; n < line_number; ++n) {
+        const std::size_t lf = text.find('\n', begin);
+        if (lf == std::string_view::npos) return {};
+        begin = lf + 1;
+    }
+    std::size_t end = text.find('\n', begin);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > begin && text[end - 1] == '\r') --end;
+    return text.substr(begin, end - begin);
+}
+
+TomlParseError to_parse_error(const toml::parse_error& error, std::string_view text) {
+    TomlParseError out;
+    out.description = without_controls(error.description(), false, true);
+    const toml::source_region& where = error.source();
+    if (where.begin.line == 0) return out;
+    out.line = where.begin.line;
+    out.column = std::max<std::size_t>(where.begin.column, 1);
+    if (where.end.line == where.begin.line && where.end.column > where.begin.column)
+        out.span = where.end.column - where.begin.column;
+    out.line_text = without_controls(line_of(text, *out.line), true, false);
+    return out;
+}
+
+std::string_view line_ending_of(std::string_view text) {
+    const std::size_t lf = text.find('\n');
+    return lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r' ? "\r\n" : "\n";
+}
+
+struct Splice {
+    std::size_t begin;
+    std::size_t end;
+    std::string replacement;
+};
+
+std::string apply_splices(std::string_view text, std::vector<Splice> splices) {
+    std::sort(splices.begin(), splices.end(),
+              [](const Splice& a, const Splice& b) {
+                  return a.begin != b.begin ? a.begin < b.begin : a.end < b.end;
+              });
+    std::string out;
+    std::size_t pos = 0;
+    for (const Splice& s : splices) {
+        if (s.begin < pos || s.end < s.begin) internal_error("overlapping settings edits");
+        out.append(text.substr(pos, s.begin - pos));
+        out += s.replacement;
+        pos = s.end;
+    }
+    out.append(text.substr(pos));
+    return out;
+}
+
+// The whole extent of an item: its comment lines above, its line(s), and
+// for a table every line of the table.
+Splice removal(const TomlItem& item) { return {item.decor_begin, item.section_end, {}}; }
+
+}  // namespace
+
+std::string TomlParseError::message() const {
+    if (!line) {
+        std::string out = description + "\n";
+        if (!key_path.empty()) out += "in `" + key_path + "`\n";
+        return out;
+    }
+    const std::string number = std::to_string(*line);
+    const std::string gutter(number.size() + 1, ' ');
+    std::string out = "TOML parse error at line " + number + ", column " +
+                      std::to_string(*column) + "\n";
+    out += gutter + "|\n";
+    out += number + " | " + line_text + "\n";
+    out += gutter + "|" + std::string(*column, ' ') + std::string(std::max<std::size_t>(span, 1), '^') +
+           "\n";
+    out += description + "\n";
+    return out;
+}
+
+TomlDocument::TomlDocument() = default;
+
+std::expected<TomlDocument, TomlParseError> TomlDocument::parse(std::string text) {
+    TomlDocument document;
+    toml::table root;
+    try {
+        root = toml::parse(std::string_view(text));
+    } catch (const toml::parse_error& error) {
+        return std::unexpected(to_parse_error(error, text));
+    }
+    document.items_ = scan_toml_items(text);
+    for (const TomlItem& item : document.items_) {
+        if (document.contains(item.first_name)) continue;
+        const toml::node* node = root.get(item.first_name);
+        if (node == nullptr) internal_error("settings layout names a key the reader did not see");
+        document.top_level_.emplace_back(item.first_name, to_value(*node));
+    }
+    if (document.top_level_.size() != root.size())
+        internal_error("settings layout missed a top-level key");
+    document.text_ = std::move(text);
+    return document;
+}
+
+bool TomlDocument::contains(std::string_view key) const {
+    return std::any_of(top_level_.begin(), top_level_.end(),
+                       [key](const auto& entry) { return entry.first == key; });
+}
+
+void TomlDocument::reload(std::string text) {
+    auto reparsed = parse(std::move(text));
+    if (!reparsed) internal_error("a settings edit produced an invalid document");
+    *this = std::move(*reparsed);
+}
+
+void TomlDocument::set(std::string_view key, std::string_view value_text) {
+    const std::string_view eol = line_ending_of(text_);
+    const std::string fresh_line = std::string(key) + " = " + std::string(value_text);
+    std::vector<Splice> splices;
+    bool placed = false;
+    const TomlItem* last_pair = nullptr;
+    for (const TomlItem& item : items_) {
+        const bool pair = item.kind == TomlItem::Kind::Pair;
+        if (pair && item.first_name != key) last_pair = &item;
+        if (item.first_name != key) continue;
+        if (pair && !item.dotted) {
+            // The key keeps its own text up to "="; the value and any comment
+            // after it are written fresh.
+            splices.push_back({item.after_equals, item.content_end, " " + std::string(value_text)});
+            placed = true;
+        } else if (pair && !placed) {
+            // Dotted keys gave the key a table: the first of them becomes the key's line.
+            splices.push_back({item.begin, item.content_end, fresh_line});
+            placed = true;
+        } else {
+            splices.push_back(removal(item));
+        }
+    }
+    if (!placed) {
+        std::size_t at = text_.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+        std::string line = fresh_line + std::string(eol);
+        if (last_pair != nullptr) {
+            at = last_pair->end;
+            if (last_pair->end == last_pair->content_end) line = std::string(eol) + line;
+        }
+        splices.push_back({at, at, std::move(line)});
+    }
+    reload(apply_splices(text_, std::move(splices)));
+}
+
+bool TomlDocument::remove(std::string_view key) {
+    std::vector<Splice> splices;
+    for (const TomlItem& item : items_)
+        if (item.first_name == key) splices.push_back(removal(item));
+    if (splices.empty()) return false;
+    reload(apply_splices(text_, std::move(splices)));
+    return true;
+}
+
+}  // namespace plonte

@@ -1,0 +1,259 @@
+// The format-preserving settings document: the TOML test corpus, the exact
+// text after each edit, and the spelling of written values.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "config/toml_document.hpp"
+
+namespace plonte {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path corpus_dir() {
+    // Worktrees sit one level deeper than the main checkout.
+    for (const fs::path& candidate : {fs::path(PLONTE_SHARED_DATA) / "toml-test",
+                                      fs::path(PLONTE_SOURCE_DIR) / "../../shared/data/toml-test"})
+        if (fs::is_directory(candidate)) return candidate;
+    return {};
+}
+
+std::vector<fs::path> corpus_files(const std::string& prefix) {
+    const fs::path dir = corpus_dir();
+    std::vector<fs::path> out;
+    std::ifstream list(dir / "files-toml-1.0.0");
+    for (std::string line; std::getline(list, line);)
+        if (line.starts_with(prefix) && line.ends_with(".toml")) out.push_back(dir / line);
+    return out;
+}
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TomlDocument parsed(const std::string& text) {
+    auto document = TomlDocument::parse(text);
+    if (!document) ADD_FAILURE() << "refused: " << document.error().message();
+    return document ? *document : TomlDocument();
+}
+
+TEST(TomlCorpus, EveryValidFileReadsAndSurvivesAnAddAndRemove) {
+    const auto files = corpus_files("valid/");
+    ASSERT_GT(files.size(), 200u) << "corpus not found";
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        const std::string text = slurp(file);
+        auto document = TomlDocument::parse(text);
+        ASSERT_TRUE(document.has_value()) << document.error().message();
+        EXPECT_EQ(document->text(), text);
+
+        document->set("bullet-indent", "\"tab\"");
+        ASSERT_TRUE(document->contains("bullet-indent"));
+        ASSERT_TRUE(document->remove("bullet-indent"));
+        // A last pair without a line ending gains one when a key follows it.
+        const TomlDocument original = parsed(text);
+        const auto& items = original.items();
+        const bool last_pair_open = std::any_of(items.begin(), items.end(), [&](const TomlItem& i) {
+            return i.kind == TomlItem::Kind::Pair && i.end == text.size() && i.content_end == i.end;
+        });
+        if (last_pair_open) EXPECT_EQ(document->text(), text + "\n");
+        else EXPECT_EQ(document->text(), text);
+    }
+}
+
+TEST(TomlCorpus, EveryInvalidFileIsRefusedWithAPositionedReport) {
+    const auto files = corpus_files("invalid/");
+    ASSERT_GT(files.size(), 400u) << "corpus not found";
+    const std::regex layout(
+        "TOML parse error at line ([0-9]+), column ([0-9]+)\n( +)\\|\n\\1 \\| [^\n]*\n\\3\\| *\\^+\n[^\n]+\n");
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        auto document = TomlDocument::parse(slurp(file));
+        ASSERT_FALSE(document.has_value());
+        EXPECT_TRUE(std::regex_match(document.error().message(), layout)) << document.error().message();
+    }
+}
+
+TEST(TomlParseError, ReportLayout) {
+    struct Case {
+        std::string name, text, report_head;
+    };
+    const std::vector<Case> cases = {
+        {"caret under the fault, columns in characters", "a = \"\xC3\xA9\xC3\xA9\" x\n",
+         "TOML parse error at line 1, column 10\n  |\n1 | a = \"\xC3\xA9\xC3\xA9\" x\n  |          ^\n"},
+        {"gutter grows with the line number", "\n\n\n\n\n\n\n\n\nb = 1\nb = 2\r\n",
+         "TOML parse error at line 11, column 5\n   |\n11 | b = 2\n   |     ^\n"},
+        {"a control character in the quoted line is shown as a replacement", "a = \"\x01\"\n",
+         "TOML parse error at line 1, column 6\n  |\n1 | a = \"\xEF\xBF\xBD\"\n  |      ^\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = TomlDocument::parse(c.text);
+        ASSERT_FALSE(document.has_value());
+        const std::string report = document.error().message();
+        EXPECT_TRUE(report.starts_with(c.report_head)) << report;
+        EXPECT_TRUE(report.ends_with("\n"));
+        EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 5) << report;
+    }
+
+    TomlParseError unplaced;
+    unplaced.description = "cannot redefine";
+    unplaced.key_path = "a.b";
+    EXPECT_EQ(unplaced.message(), "cannot redefine\nin `a.b`\n");
+}
+
+TEST(TomlDocument, TopLevelKeysInOrderOfFirstAppearance) {
+    const TomlDocument document = parsed(
+        "zeta = 1\n\"quoted key\" = 'x'\nalpha.b = true\nalpha.c = 2\n[table]\ninner = 1\n"
+        "[[list]]\n[ table2 . sub ]\n['lit'.x]\n");
+    std::vector<std::string> names;
+    for (const auto& [name, value] : document.top_level()) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"zeta", "quoted key", "alpha", "table", "list", "table2",
+                                                "lit"}));
+    EXPECT_EQ(document.top_level()[1].second.type, TomlValue::Type::String);
+    EXPECT_EQ(document.top_level()[1].second.string, "x");
+    EXPECT_EQ(document.top_level()[2].second.type, TomlValue::Type::Table);
+    EXPECT_EQ(document.top_level()[4].second.type, TomlValue::Type::Array);
+}
+
+TEST(TomlDocument, SetWritesTheExpectedText) {
+    struct Case {
+        std::string name, before, key, value, after;
+    };
+    const std::vector<Case> cases = {
+        {"empty document", "", "stamp", "true", "stamp = true\n"},
+        {"replace keeps the key's text and comments above, drops the trailing comment",
+         "# above\n  stamp   =  false  # old\nx = 1\n", "stamp", "true",
+         "# above\n  stamp   = true\nx = 1\n"},
+        {"quoted key is the same key", "\"stamp\" = false\n", "stamp", "true", "\"stamp\" = true\n"},
+        {"new key after the last top-level pair, before the blank line and the table",
+         "a = 1 # c\n\n# table\n[t]\nx = 1\n", "stamp", "true",
+         "a = 1 # c\nstamp = true\n\n# table\n[t]\nx = 1\n"},
+        {"no top-level pairs: the new key opens the file", "# hello\n[t]\nx = 1\n", "stamp", "true",
+         "stamp = true\n# hello\n[t]\nx = 1\n"},
+        {"a table of that name is replaced by a top-level pair",
+         "a = 1\n\n# about stamp\n[stamp]\nx = 1\n\n[other]\ny = 2\n", "stamp", "false",
+         "a = 1\nstamp = false\n\n[other]\ny = 2\n"},
+        {"sub-tables and arrays of tables go with it", "[stamp.a]\nx = 1\n[[stamp.b]]\n[keep]\n", "stamp",
+         "true", "stamp = true\n[keep]\n"},
+        {"dotted keys give way to the key on the first one's line",
+         "# c\nstamp.x = 1\na = 2\nstamp.y = 3\n", "stamp", "true", "# c\nstamp = true\na = 2\n"},
+        {"multi-line old value is replaced whole", "a = [\n  1, # one\n  2,\n] # end\nb = 1\n", "a",
+         "\"x\"", "a = \"x\"\nb = 1\n"},
+        {"multi-line string value", "a = \"\"\"\nline\n\"\"\"\nb = 1\n", "a", "1", "a = 1\nb = 1\n"},
+        {"CR LF file keeps its line endings", "# c\r\na = 1\r\n\r\n[t]\r\nx = 1\r\n", "stamp", "true",
+         "# c\r\na = 1\r\nstamp = true\r\n\r\n[t]\r\nx = 1\r\n"},
+        {"CR LF replace keeps the line's ending", "a = 1 # x\r\nb = 2\r\n", "a", "3", "a = 3\r\nb = 2\r\n"},
+        {"no trailing newline: new key", "a = 1", "stamp", "true", "a = 1\nstamp = true\n"},
+        {"no trailing newline: replaced value", "a = 1", "a", "2", "a = 2"},
+        {"byte order mark stays first", "\xEF\xBB\xBF# c\n", "stamp", "true",
+         "\xEF\xBB\xBFstamp = true\n# c\n"},
+        {"date-time with a blank", "a = 1979-05-27 07:32:00Z # c\nb = 1\n", "a", "true",
+         "a = true\nb = 1\n"},
+        {"inline table", "a = { x = 1, y = [1, 2] } # c\n", "a", "true", "a = true\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TomlDocument document = parsed(c.before);
+        document.set(c.key, c.value);
+        EXPECT_EQ(document.text(), c.after);
+    }
+}
+
+TEST(TomlDocument, RemoveWritesTheExpectedText) {
+    struct Case {
+        std::string name, before, key, after;
+        bool removed = true;
+    };
+    const std::vector<Case> cases = {
+        {"key with its comment lines above and its trailing comment",
+         "a = 1\n\n# about b\n# more\nb = 2 # trailing\nc = 3\n", "b", "a = 1\nc = 3\n"},
+        {"first key takes the file's opening comment", "# top\nb = 1\nc = 2\n", "b", "c = 2\n"},
+        {"table whole with the comments above its header; later comments stay",
+         "a = 1\n# t\n[b]\nx = 1\n# before c\n[c]\ny = 2\n", "b", "a = 1\n# before c\n[c]\ny = 2\n"},
+        {"last table: comments at the end of the file stay", "a = 1\n[b]\nx = 1\n# end\n", "b",
+         "a = 1\n# end\n"},
+        {"dotted keys and sub-tables of that name", "b.x = 1\na = 1\nb.y = 2\n[b.z]\n", "b", "a = 1\n"},
+        {"CR LF", "a = 1\r\n# c\r\nb = 2\r\n", "b", "a = 1\r\n"},
+        {"last key without a line ending", "a = 1\nb = 2", "b", "a = 1\n"},
+        {"absent key", "a = 1\n# b = 2\n", "b", "a = 1\n# b = 2\n", false},
+        {"key inside a table is not top-level", "[t]\nb = 1\n", "b", "[t]\nb = 1\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TomlDocument document = parsed(c.before);
+        EXPECT_EQ(document.remove(c.key), c.removed);
+        EXPECT_EQ(document.text(), c.after);
+    }
+}
+
+TEST(TomlValueText, StringFormChosenByContent) {
+    struct Case {
+        std::string name, text, written;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "code --wait", "\"code --wait\""},
+        {"empty", "", "\"\""},
+        {"tab is escaped in a basic string", "a\tb", "\"a\\tb\""},
+        {"double quote: literal", "vim -c \"set x\"", "'vim -c \"set x\"'"},
+        {"backslash: literal", "%Y\\%m", "'%Y\\%m'"},
+        {"both quotes, no backslash: multi-line basic", "a \"b\" 'c'", "\"\"\"a \"b\" 'c'\"\"\""},
+        {"line feed: multi-line basic opens with a line feed", "a\nb", "\"\"\"\na\nb\"\"\""},
+        {"line feed and backslash: multi-line literal", "a\\\nb", "'''\na\\\nb'''"},
+        {"three double quotes and a backslash, no single quote: literal", "\"\"\"\\", "'\"\"\"\\'"},
+        {"single quote and backslash: multi-line literal", "'\"\"\"\\", "''''\"\"\"\\'''"},
+        {"three of each quote and a backslash: escaped", "'''\"\"\"\\",
+         "\"'''\\\"\\\"\\\"\\\\\""},
+        {"control characters: escaped", "a\x01\x7F\b\f\r", "\"a\\u0001\\u007F\\b\\f\\r\""},
+        {"CR LF: escaped multi-line", "a\r\nb", "\"\"\"\na\\r\nb\"\"\""},
+        {"third quote of a run escaped in the multi-line form", "\x01\n\"\"\"\"",
+         "\"\"\"\n\\u0001\n\"\"\\\"\"\"\"\""},
+        {"non-ASCII as itself", "d\xC3\xA9j\xC3\xA0 \xC2\x85", "\"d\xC3\xA9j\xC3\xA0 \xC2\x85\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string written = toml_string_text(c.text);
+        EXPECT_EQ(written, c.written);
+        // Whatever the form, the value reads back unchanged.
+        const TomlDocument document = parsed("k = " + written + "\n");
+        ASSERT_EQ(document.top_level().size(), 1u);
+        EXPECT_EQ(document.top_level()[0].second.string, c.text);
+    }
+}
+
+TEST(TomlValueText, AwkwardTextsReadBackUnchanged) {
+    const std::string alphabet[] = {"\"", "'", "\\", "\n", "\r", "\t", "a", "\x01", " "};
+    // Every text of up to four pieces from the alphabet.
+    std::vector<std::string> texts = {""};
+    std::vector<std::string> frontier = {""};
+    for (int length = 0; length < 4; ++length) {
+        std::vector<std::string> next;
+        for (const std::string& prefix : frontier)
+            for (const std::string& piece : alphabet) next.push_back(prefix + piece);
+        texts.insert(texts.end(), next.begin(), next.end());
+        frontier = std::move(next);
+    }
+    for (const std::string& text : texts) {
+        const std::string written = toml_string_text(text);
+        auto document = TomlDocument::parse("k = " + written + "\n");
+        ASSERT_TRUE(document.has_value()) << written;
+        ASSERT_EQ(document->top_level().at(0).second.string, text) << written;
+    }
+}
+
+TEST(TomlValueText, BooleansAndArrays) {
+    EXPECT_EQ(toml_bool_text(true), "true");
+    EXPECT_EQ(toml_bool_text(false), "false");
+    EXPECT_EQ(toml_string_array_text({}), "[]");
+    EXPECT_EQ(toml_string_array_text({"a", "./b/", "it's"}), "[\"a\", \"./b/\", \"it's\"]");
+}
+
+}  // namespace
+}  // namespace plonte
