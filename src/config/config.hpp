@@ -1,0 +1,214 @@
+// Settings: the settings record, where the two settings files lie, loading
+// and validating a file, layering a notebook's record over the per-user one,
+// editing one key of a file in place, and the atomic settings writer.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "config/config_key.hpp"
+#include "config/toml_document.hpp"
+#include "day/day.hpp"
+#include "editor/editor.hpp"
+#include "frontmatter/frontmatter.hpp"
+#include "structure/bullet_indent.hpp"
+
+namespace plonte {
+
+// One optional field per ConfigKey, in key order; unset when the file does
+// not hold the key. Paths are the setting's text unchanged.
+struct Config {
+    std::optional<std::string> default_notebook;
+    std::optional<std::string> editor;
+    std::optional<std::string> daily_folder;
+    std::optional<std::string> daily_date_format;
+    std::optional<std::string> daily_template;
+    std::optional<bool> stamp;
+    std::optional<std::string> stamp_created_key;
+    std::optional<std::string> stamp_updated_key;
+    std::optional<std::string> stamp_format;
+    // Normalized notebook-relative paths, in array order.
+    std::optional<std::vector<std::string>> stamp_exclude;
+    std::optional<BulletIndent> bullet_indent;
+};
+
+// "tab" or "spaces".
+std::string_view bullet_indent_name(BulletIndent indent);
+
+struct ConfigError {
+    struct Read {
+        std::string path;
+        std::string os_error;  // the error's text
+    };
+    struct InvalidToml {
+        std::string path;
+        TomlParseError error;
+    };
+    struct UnknownKey {
+        std::string key;
+        std::string path;
+    };
+    struct MachineScoped {
+        std::string path;
+        std::string key;
+    };
+    struct InNotebook {
+        std::string path;
+        std::shared_ptr<const ConfigError> error;
+    };
+    struct NotString {
+        std::string key;
+    };
+    struct NotAbsolute {
+        std::string key;
+        std::string value;
+    };
+    struct EmptyEditor {};
+    struct EditorSyntax {
+        SplitError error;
+    };
+    struct NotRelative {
+        std::string key;
+        std::string value;
+    };
+    struct EmptyDailyFolder {};
+    struct EmptyDailyTemplate {};
+    struct BadDailyDateFormat {
+        DayError error;
+    };
+    struct NotBool {
+        std::string key;
+    };
+    struct BadStampKey {
+        std::string key;
+        FrontmatterError error;
+    };
+    struct BadStampFormat {
+        DayError error;
+    };
+    struct NotStringArray {
+        std::string key;
+    };
+    struct ExcludeNotRelative {
+        std::string value;
+    };
+    struct ExcludeEmpty {};
+    struct ExcludeOutside {
+        std::string value;
+    };
+    struct BadBulletIndent {};
+    struct NotADirectory {
+        std::string path;
+    };
+    struct Create {
+        std::string path;
+        std::string os_error;
+    };
+    struct Write {
+        std::string path;
+        std::string os_error;
+    };
+
+    std::variant<Read, InvalidToml, UnknownKey, MachineScoped, InNotebook, NotString, NotAbsolute,
+                 EmptyEditor, EditorSyntax, NotRelative, EmptyDailyFolder, EmptyDailyTemplate,
+                 BadDailyDateFormat, NotBool, BadStampKey, BadStampFormat, NotStringArray,
+                 ExcludeNotRelative, ExcludeEmpty, ExcludeOutside, BadBulletIndent, NotADirectory,
+                 Create, Write>
+        kind;
+
+    // The message text. InvalidToml's ends with the reader's multi-line
+    // report, whose every line (the last one too) ends with a line feed.
+    std::string message() const;
+
+    template <typename T>
+    bool is() const {
+        return std::holds_alternative<T>(kind);
+    }
+};
+
+std::string fmt_config_error(const ConfigError& error);
+
+// ---- Locating the files ----------------------------------------------------
+
+// The per-user settings folder from the raw values of XDG_CONFIG_HOME and
+// HOME (each counts only when absolute), or nothing.
+std::optional<std::string> locate_config_dir(const std::optional<std::string>& xdg_config_home,
+                                             const std::optional<std::string>& home);
+// That folder's "config.toml".
+std::optional<std::string> locate_base_config(const std::optional<std::string>& xdg_config_home,
+                                              const std::optional<std::string>& home);
+
+// ---- Loading -----------------------------------------------------------------
+
+// A missing file is an empty document.
+std::expected<TomlDocument, ConfigError> read_toml_document(const std::string& path);
+
+// The first fault in document order wins. `notebook_scope` refuses the
+// machine-scoped keys.
+std::expected<Config, ConfigError> load_config_file(const std::string& path, bool notebook_scope);
+std::expected<Config, ConfigError> load_base_config(const std::string& path);
+// Value faults come wrapped in ConfigError::InNotebook with the file's path.
+std::expected<Config, ConfigError> load_notebook_config(const std::string& path);
+
+// The notebook's value wins where set; the machine-scoped fields come from
+// `base` only; stamp_exclude is replaced whole.
+Config overlay_config(Config base, Config notebook);
+
+std::expected<std::string, ConfigError> validate_daily_folder(std::string_view text);
+std::expected<std::string, ConfigError> validate_daily_template(std::string_view text);
+// "./notes//daily/" -> "notes/daily"; ".." anywhere is refused.
+std::expected<std::string, ConfigError> normalize_exclude_entry(std::string_view text);
+
+// ---- Editing -------------------------------------------------------------------
+
+// Each setter checks the value before the file is read, then replaces the
+// value in the file's document and writes the file atomically.
+std::expected<void, ConfigError> set_config_default_notebook(const std::string& settings_file,
+                                                             const std::string& absolute_path);
+std::expected<void, ConfigError> set_config_editor(const std::string& settings_file,
+                                                   std::string_view value);
+std::expected<void, ConfigError> set_config_daily_folder(const std::string& settings_file,
+                                                         std::string_view value);
+std::expected<void, ConfigError> set_config_daily_date_format(const std::string& settings_file,
+                                                              std::string_view value);
+std::expected<void, ConfigError> set_config_daily_template(const std::string& settings_file,
+                                                           std::string_view value);
+std::expected<void, ConfigError> set_config_stamp(const std::string& settings_file,
+                                                  std::string_view value);
+std::expected<void, ConfigError> set_config_stamp_created_key(const std::string& settings_file,
+                                                              std::string_view value);
+std::expected<void, ConfigError> set_config_stamp_updated_key(const std::string& settings_file,
+                                                              std::string_view value);
+std::expected<void, ConfigError> set_config_stamp_format(const std::string& settings_file,
+                                                         std::string_view value);
+// A comma-separated list; the trimmed items are stored as typed.
+std::expected<void, ConfigError> set_config_stamp_exclude(const std::string& settings_file,
+                                                          std::string_view value);
+std::expected<void, ConfigError> set_config_bullet_indent(const std::string& settings_file,
+                                                          std::string_view value);
+
+// Removes a top-level key (or table) of that name; writes nothing when the
+// file does not hold it.
+std::expected<void, ConfigError> unset_config_key(const std::string& settings_file,
+                                                  std::string_view key_name);
+
+// ---- Writing ---------------------------------------------------------------------
+
+// The folder that holds the file, with every missing parent.
+std::expected<void, ConfigError> create_parent_dirs(const std::string& settings_file);
+
+// Follows links by hand to the real target, writes a temporary sibling with
+// the target's permission bits, flushes it and renames it over the target.
+std::expected<void, ConfigError> write_config_atomically(const std::string& settings_file,
+                                                         const TomlDocument& document);
+
+// ".<16 hex digits of the target's hash>.<pid>-<counter>.plonte-tmp".
+std::string settings_temp_name(std::string_view target, long process_id, std::uint64_t counter);
+
+}  // namespace plonte

@@ -1,0 +1,87 @@
+// The messages of settings errors.
+#include "config/config.hpp"
+#include "text/text.hpp"
+
+namespace plonte {
+namespace {
+
+std::string quoted_key(std::string_view key) { return "`" + std::string(key) + "`"; }
+
+struct MessageOf {
+    using E = ConfigError;
+    std::string operator()(const E::Read& e) const {
+        return "cannot read " + display_lossy(e.path) + ": " + e.os_error;
+    }
+    std::string operator()(const E::InvalidToml& e) const {
+        return "invalid TOML in " + display_lossy(e.path) + ": " + e.error.message();
+    }
+    std::string operator()(const E::UnknownKey& e) const {
+        return "unknown key " + quoted_key(e.key) + " in " + display_lossy(e.path);
+    }
+    std::string operator()(const E::MachineScoped& e) const {
+        return "the notebook config " + display_lossy(e.path) + " sets " + quoted_key(e.key) +
+               ", which is machine-scoped";
+    }
+    std::string operator()(const E::InNotebook& e) const {
+        return "in notebook config " + display_lossy(e.path) + ": " + e.error->message();
+    }
+    std::string operator()(const E::NotString& e) const { return quoted_key(e.key) + " must be a string"; }
+    std::string operator()(const E::NotAbsolute& e) const {
+        return quoted_key(e.key) + " must be an absolute path, got \"" + e.value + "\"";
+    }
+    std::string operator()(const E::EmptyEditor&) const { return "`editor` must contain a command"; }
+    std::string operator()(const E::EditorSyntax& e) const { return "`editor`: " + e.error.message(); }
+    std::string operator()(const E::NotRelative& e) const {
+        return quoted_key(e.key) + " must be a relative path, got \"" + e.value + "\"";
+    }
+    std::string operator()(const E::EmptyDailyFolder&) const {
+        return "`daily-folder` must not be empty";
+    }
+    std::string operator()(const E::EmptyDailyTemplate&) const {
+        return "`daily-template` must not be empty";
+    }
+    std::string operator()(const E::BadDailyDateFormat& e) const {
+        return "`daily-date-format`: " + e.error.message();
+    }
+    std::string operator()(const E::NotBool& e) const {
+        return quoted_key(e.key) + " must be true or false";
+    }
+    std::string operator()(const E::BadStampKey& e) const {
+        return quoted_key(e.key) + ": " + e.error.message();
+    }
+    std::string operator()(const E::BadStampFormat& e) const {
+        return "`stamp-format`: " + e.error.message();
+    }
+    std::string operator()(const E::NotStringArray& e) const {
+        return quoted_key(e.key) + " must be an array of strings";
+    }
+    std::string operator()(const E::ExcludeNotRelative& e) const {
+        return "`stamp-exclude` entries must be relative paths, got \"" + e.value + "\"";
+    }
+    std::string operator()(const E::ExcludeEmpty&) const {
+        return "`stamp-exclude` entries must not be empty";
+    }
+    std::string operator()(const E::ExcludeOutside& e) const {
+        return "`stamp-exclude` entries must name a place inside the notebook, got \"" + e.value + "\"";
+    }
+    std::string operator()(const E::BadBulletIndent&) const {
+        return "`bullet-indent` must be \"tab\" or \"spaces\"";
+    }
+    std::string operator()(const E::NotADirectory& e) const {
+        return "not a directory: " + display_lossy(e.path);
+    }
+    std::string operator()(const E::Create& e) const {
+        return "cannot create " + display_lossy(e.path) + ": " + e.os_error;
+    }
+    std::string operator()(const E::Write& e) const {
+        return "cannot write " + display_lossy(e.path) + ": " + e.os_error;
+    }
+};
+
+}  // namespace
+
+std::string ConfigError::message() const { return std::visit(MessageOf{}, kind); }
+
+std::string fmt_config_error(const ConfigError& error) { return error.message(); }
+
+}  // namespace plonte

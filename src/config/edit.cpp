@@ -1,0 +1,132 @@
+// Settings edits: the eleven setters and unsetting a key. Each checks its
+// value first, so a refused value never touches the file.
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "config/config.hpp"
+#include "config/rules.hpp"
+#include "text/text.hpp"
+
+namespace plonte {
+namespace {
+
+using Result = std::expected<void, ConfigError>;
+
+std::unexpected<ConfigError> fail(auto kind) { return std::unexpected(ConfigError{std::move(kind)}); }
+
+// Puts the value, already written as TOML, under the key and replaces the file.
+Result store(const std::string& settings_file, ConfigKey key, const std::string& value_text) {
+    auto document = read_toml_document(settings_file);
+    if (!document) return std::unexpected(std::move(document.error()));
+    document->set(config_key_name(key), value_text);
+    return write_config_atomically(settings_file, *document);
+}
+
+// Settings files are UTF-8 text; a value that is not cannot be stored.
+Result store_text(const std::string& settings_file, ConfigKey key, std::string_view value) {
+    if (!is_valid_utf8(value))
+        return fail(ConfigError::Write{settings_file, "the value is not valid UTF-8"});
+    return store(settings_file, key, toml_string_text(value));
+}
+
+bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+std::string_view trim_white_space(std::string_view text) {
+    std::size_t begin = text.size();
+    std::size_t end = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const DecodedChar c = decode_utf8_at(text, pos);
+        if (!c.valid || !is_white_space(c.code_point)) {
+            if (begin == text.size()) begin = pos;
+            end = pos + c.length;
+        }
+        pos += c.length;
+    }
+    return begin < end ? text.substr(begin, end - begin) : std::string_view();
+}
+
+}  // namespace
+
+Result set_config_default_notebook(const std::string& settings_file, const std::string& absolute_path) {
+    struct stat st {};
+    if (::stat(absolute_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return fail(ConfigError::NotADirectory{absolute_path});
+    return store_text(settings_file, ConfigKey::DefaultNotebook, absolute_path);
+}
+
+Result set_config_editor(const std::string& settings_file, std::string_view value) {
+    if (auto ok = check_editor(value); !ok) return ok;
+    return store_text(settings_file, ConfigKey::Editor, value);
+}
+
+Result set_config_daily_folder(const std::string& settings_file, std::string_view value) {
+    if (auto ok = validate_daily_folder(value); !ok) return std::unexpected(ok.error());
+    return store_text(settings_file, ConfigKey::DailyFolder, value);
+}
+
+Result set_config_daily_date_format(const std::string& settings_file, std::string_view value) {
+    if (auto ok = check_daily_date_format(value); !ok) return ok;
+    return store_text(settings_file, ConfigKey::DailyDateFormat, value);
+}
+
+Result set_config_daily_template(const std::string& settings_file, std::string_view value) {
+    if (auto ok = validate_daily_template(value); !ok) return std::unexpected(ok.error());
+    return store_text(settings_file, ConfigKey::DailyTemplate, value);
+}
+
+Result set_config_stamp(const std::string& settings_file, std::string_view value) {
+    if (value != "true" && value != "false")
+        return fail(ConfigError::NotBool{std::string(config_key_name(ConfigKey::Stamp))});
+    return store(settings_file, ConfigKey::Stamp, toml_bool_text(value == "true"));
+}
+
+Result set_config_stamp_created_key(const std::string& settings_file, std::string_view value) {
+    if (auto ok = check_stamp_key(ConfigKey::StampCreatedKey, value); !ok) return ok;
+    return store_text(settings_file, ConfigKey::StampCreatedKey, value);
+}
+
+Result set_config_stamp_updated_key(const std::string& settings_file, std::string_view value) {
+    if (auto ok = check_stamp_key(ConfigKey::StampUpdatedKey, value); !ok) return ok;
+    return store_text(settings_file, ConfigKey::StampUpdatedKey, value);
+}
+
+Result set_config_stamp_format(const std::string& settings_file, std::string_view value) {
+    if (auto ok = check_stamp_format(value); !ok) return ok;
+    return store_text(settings_file, ConfigKey::StampFormat, value);
+}
+
+Result set_config_stamp_exclude(const std::string& settings_file, std::string_view value) {
+    if (!is_valid_utf8(value))
+        return fail(ConfigError::Write{settings_file, "the value is not valid UTF-8"});
+    // Every item counts, the empty ones too; items are stored as typed
+    // (trimmed) and normalized again at each load.
+    std::vector<std::string> items;
+    for (std::size_t pos = 0;;) {
+        const std::size_t comma = std::min(value.find(',', pos), value.size());
+        const std::string_view item = trim_white_space(value.substr(pos, comma - pos));
+        if (auto ok = normalize_exclude_entry(item); !ok) return std::unexpected(ok.error());
+        items.emplace_back(item);
+        if (comma == value.size()) break;
+        pos = comma + 1;
+    }
+    return store(settings_file, ConfigKey::StampExclude, toml_string_array_text(items));
+}
+
+Result set_config_bullet_indent(const std::string& settings_file, std::string_view value) {
+    if (auto ok = check_bullet_indent(value); !ok) return std::unexpected(ok.error());
+    return store_text(settings_file, ConfigKey::BulletIndent, value);
+}
+
+Result unset_config_key(const std::string& settings_file, std::string_view key_name) {
+    auto document = read_toml_document(settings_file);
+    if (!document) return std::unexpected(std::move(document.error()));
+    if (!document->remove(key_name)) return {};
+    return write_config_atomically(settings_file, *document);
+}
+
+}  // namespace plonte

@@ -1,0 +1,161 @@
+// Reading a settings file and validating it into a Config, key by key in
+// document order.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "config/config.hpp"
+#include "config/rules.hpp"
+#include "config/unique_fd.hpp"
+#include "text/text.hpp"
+
+namespace plonte {
+namespace {
+
+std::unexpected<ConfigError> fail(auto kind) { return std::unexpected(ConfigError{std::move(kind)}); }
+
+// The file's bytes, or nothing when it does not exist.
+std::expected<std::optional<std::string>, int> read_file(const std::string& path) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid()) {
+        if (errno == ENOENT) return std::nullopt;
+        return std::unexpected(errno);
+    }
+    std::string bytes;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::unexpected(errno);
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+// The key's rule on a value that passed the type test; stores the value.
+std::expected<void, ConfigError> apply_key(Config& config, ConfigKey key, const TomlValue& value) {
+    const std::string& text = value.string;
+    switch (key) {
+        case ConfigKey::DefaultNotebook:
+            if (!text.starts_with('/'))
+                return fail(ConfigError::NotAbsolute{std::string(config_key_name(key)), text});
+            config.default_notebook = text;
+            return {};
+        case ConfigKey::Editor:
+            if (auto ok = check_editor(text); !ok) return ok;
+            config.editor = text;
+            return {};
+        case ConfigKey::DailyFolder: {
+            auto path = validate_daily_folder(text);
+            if (!path) return std::unexpected(path.error());
+            config.daily_folder = std::move(*path);
+            return {};
+        }
+        case ConfigKey::DailyDateFormat:
+            if (auto ok = check_daily_date_format(text); !ok) return ok;
+            config.daily_date_format = text;
+            return {};
+        case ConfigKey::DailyTemplate: {
+            auto path = validate_daily_template(text);
+            if (!path) return std::unexpected(path.error());
+            config.daily_template = std::move(*path);
+            return {};
+        }
+        case ConfigKey::Stamp:
+            config.stamp = value.boolean;
+            return {};
+        case ConfigKey::StampCreatedKey:
+        case ConfigKey::StampUpdatedKey:
+            if (auto ok = check_stamp_key(key, text); !ok) return ok;
+            (key == ConfigKey::StampCreatedKey ? config.stamp_created_key : config.stamp_updated_key) =
+                text;
+            return {};
+        case ConfigKey::StampFormat:
+            if (auto ok = check_stamp_format(text); !ok) return ok;
+            config.stamp_format = text;
+            return {};
+        case ConfigKey::StampExclude: {
+            std::vector<std::string> entries;
+            for (const TomlValue& element : value.elements) {
+                if (element.type != TomlValue::Type::String)
+                    return fail(ConfigError::NotStringArray{std::string(config_key_name(key))});
+                auto entry = normalize_exclude_entry(element.string);
+                if (!entry) return std::unexpected(entry.error());
+                entries.push_back(std::move(*entry));
+            }
+            config.stamp_exclude = std::move(entries);
+            return {};
+        }
+        case ConfigKey::BulletIndent: {
+            auto indent = check_bullet_indent(text);
+            if (!indent) return std::unexpected(indent.error());
+            config.bullet_indent = *indent;
+            return {};
+        }
+    }
+    internal_error("unhandled settings key");
+}
+
+std::expected<void, ConfigError> check_type(ConfigKey key, const TomlValue& value) {
+    const std::string name(config_key_name(key));
+    switch (key) {
+        case ConfigKey::Stamp:
+            if (value.type != TomlValue::Type::Boolean) return fail(ConfigError::NotBool{name});
+            return {};
+        case ConfigKey::StampExclude:
+            if (value.type != TomlValue::Type::Array) return fail(ConfigError::NotStringArray{name});
+            return {};
+        default:
+            if (value.type != TomlValue::Type::String) return fail(ConfigError::NotString{name});
+            return {};
+    }
+}
+
+// The faults of a value, which do not name the file themselves.
+bool is_value_error(const ConfigError& error) {
+    return !(error.is<ConfigError::Read>() || error.is<ConfigError::InvalidToml>() ||
+             error.is<ConfigError::UnknownKey>() || error.is<ConfigError::MachineScoped>());
+}
+
+}  // namespace
+
+std::expected<TomlDocument, ConfigError> read_toml_document(const std::string& path) {
+    auto bytes = read_file(path);
+    if (!bytes) return fail(ConfigError::Read{path, os_error_text(bytes.error())});
+    if (!*bytes) return TomlDocument();
+    if (!is_valid_utf8(**bytes))
+        return fail(ConfigError::Read{path, "stream did not contain valid UTF-8"});
+    auto document = TomlDocument::parse(std::move(**bytes));
+    if (!document) return fail(ConfigError::InvalidToml{path, std::move(document.error())});
+    return std::move(*document);
+}
+
+std::expected<Config, ConfigError> load_config_file(const std::string& path, bool notebook_scope) {
+    auto document = read_toml_document(path);
+    if (!document) return std::unexpected(std::move(document.error()));
+    Config config;
+    for (const auto& [name, value] : document->top_level()) {
+        const std::optional<ConfigKey> key = config_key_from_name(name);
+        if (notebook_scope && key && is_machine_scoped(*key))
+            return fail(ConfigError::MachineScoped{path, name});
+        if (!key) return fail(ConfigError::UnknownKey{name, path});
+        if (auto typed = check_type(*key, value); !typed) return std::unexpected(typed.error());
+        if (auto applied = apply_key(config, *key, value); !applied)
+            return std::unexpected(applied.error());
+    }
+    return config;
+}
+
+std::expected<Config, ConfigError> load_base_config(const std::string& path) {
+    return load_config_file(path, false);
+}
+
+std::expected<Config, ConfigError> load_notebook_config(const std::string& path) {
+    auto config = load_config_file(path, true);
+    if (config || !is_value_error(config.error())) return config;
+    return fail(ConfigError::InNotebook{path, std::make_shared<const ConfigError>(config.error())});
+}
+
+}  // namespace plonte

@@ -1,0 +1,83 @@
+// The rule each setting's value must meet, whether it comes from a file or
+// from the command line.
+#include "config/rules.hpp"
+
+namespace plonte {
+namespace {
+
+std::unexpected<ConfigError> fail(auto kind) { return std::unexpected(ConfigError{std::move(kind)}); }
+
+// A path setting that must stay inside the notebook.
+std::expected<std::string, ConfigError> relative_path(std::string_view text, std::string_view key,
+                                                      auto empty_error) {
+    if (text.empty()) return fail(empty_error);
+    if (text.starts_with('/')) return fail(ConfigError::NotRelative{std::string(key), std::string(text)});
+    return std::string(text);
+}
+
+}  // namespace
+
+std::string_view bullet_indent_name(BulletIndent indent) {
+    return indent == BulletIndent::Tab ? "tab" : "spaces";
+}
+
+std::expected<std::string, ConfigError> validate_daily_folder(std::string_view text) {
+    return relative_path(text, "daily-folder", ConfigError::EmptyDailyFolder{});
+}
+
+std::expected<std::string, ConfigError> validate_daily_template(std::string_view text) {
+    return relative_path(text, "daily-template", ConfigError::EmptyDailyTemplate{});
+}
+
+std::expected<std::string, ConfigError> normalize_exclude_entry(std::string_view text) {
+    if (text.empty()) return fail(ConfigError::ExcludeEmpty{});
+    if (text.starts_with('/')) return fail(ConfigError::ExcludeNotRelative{std::string(text)});
+    std::string out;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t slash = text.find('/', pos);
+        if (slash == std::string_view::npos) slash = text.size();
+        const std::string_view part = text.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (part.empty() || part == ".") continue;
+        // Refused even when the path would come back inside: a/../b.
+        if (part == "..") return fail(ConfigError::ExcludeOutside{std::string(text)});
+        if (!out.empty()) out += '/';
+        out += part;
+    }
+    if (out.empty()) return fail(ConfigError::ExcludeOutside{std::string(text)});
+    return out;
+}
+
+std::expected<void, ConfigError> check_editor(std::string_view text) {
+    auto words = split_command_words(text);
+    if (!words) return fail(ConfigError::EditorSyntax{words.error()});
+    if (words->empty() || words->front().empty()) return fail(ConfigError::EmptyEditor{});
+    return {};
+}
+
+std::expected<void, ConfigError> check_daily_date_format(std::string_view text) {
+    auto checked = validate_date_format(text);
+    if (!checked) return fail(ConfigError::BadDailyDateFormat{checked.error()});
+    return {};
+}
+
+std::expected<void, ConfigError> check_stamp_format(std::string_view text) {
+    auto checked = validate_stamp_format(text);
+    if (!checked) return fail(ConfigError::BadStampFormat{checked.error()});
+    return {};
+}
+
+std::expected<void, ConfigError> check_stamp_key(ConfigKey key, std::string_view text) {
+    auto checked = validate_property_key(text);
+    if (!checked) return fail(ConfigError::BadStampKey{std::string(config_key_name(key)), checked.error()});
+    return {};
+}
+
+std::expected<BulletIndent, ConfigError> check_bullet_indent(std::string_view text) {
+    if (text == "tab") return BulletIndent::Tab;
+    if (text == "spaces") return BulletIndent::Spaces;
+    return fail(ConfigError::BadBulletIndent{});
+}
+
+}  // namespace plonte
