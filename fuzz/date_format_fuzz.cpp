@@ -12,11 +12,16 @@ using namespace plonte;
 
 Date pick_date(fuzz::Controls& controls) {
     switch (controls.below(6)) {
-        case 0: return min_date;
-        case 1: return max_date;
-        case 2: return Date{0, 1, 1};
-        case 3: return Date{-1, 12, 31};
-        case 4: return Date{2024, 2, 29};
+        case 0:
+            return min_date;
+        case 1:
+            return max_date;
+        case 2:
+            return Date{0, 1, 1};
+        case 3:
+            return Date{-1, 12, 31};
+        case 4:
+            return Date{2024, 2, 29};
         default: {
             int year = static_cast<int>(controls.next() << 8 | controls.next()) % 19999 - 9999;
             int month = static_cast<int>(controls.below(12)) + 1;
@@ -52,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int round = 0; round < 4; ++round) {
             std::string name = format_date(format, pick_date(controls));
             fuzz::check(!name.empty(), "validated date format rendered nothing");
-            fuzz::check(!holds_line_break(name), "validated date format rendered a line break", name);
+            fuzz::check(!holds_line_break(name), "validated date format rendered a line break",
+                        name);
         }
     } else {
         fuzz::check(!daily.error().message().empty(), "empty day error message");

@@ -47,7 +47,8 @@ void check_text_value(std::string_view note, std::string_view key, std::string_v
     auto got = get_property(note, key);
     fuzz::check(got.has_value() && got->has_value(), "set property not found", note);
     const auto* text = (*got)->as_text();
-    fuzz::check(text != nullptr && text->text == value, "set property reads back differently", note);
+    fuzz::check(text != nullptr && text->text == value, "set property reads back differently",
+                note);
 }
 
 std::vector<std::string> list_items(std::string_view note, std::string_view key) {
@@ -81,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto got = get_property(*unset, key);
         fuzz::check(got.has_value() && !got->has_value(), "unset property still there", *unset);
         check_body_kept(note, *unset);
-        if (*unset != note) fuzz::check(has_frontmatter(note), "unset changed a note without block");
+        if (*unset != note)
+            fuzz::check(has_frontmatter(note), "unset changed a note without block");
     }
 
     if (auto added = add_list_item(note, key, value)) {
@@ -98,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_parse(*removed);
         if (*removed != note) {
             auto items = list_items(*removed, key);
-            fuzz::check(std::ranges::count(items, value) == 0, "removed item still there", *removed);
+            fuzz::check(std::ranges::count(items, value) == 0, "removed item still there",
+                        *removed);
             check_body_kept(note, *removed);
         }
     }

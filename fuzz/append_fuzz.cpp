@@ -1,0 +1,41 @@
+// Appending an entry to any note, at its end or placed under a heading and
+// bullet path taken from the note: a refusal, or the note with the entry
+// inserted and nothing else changed.
+#include "structure_input.hpp"
+
+namespace {
+
+using namespace plonte;
+using namespace plonte::fuzz;
+
+void check_append(std::string_view note, std::string_view entry, const Scope& scope) {
+    auto result = append_entry(note, entry, scope);
+    if (!result) return check_error(result.error());
+    if (scope.under.empty() && scope.under_bullet.empty()) {
+        std::string expected(note);
+        if (!note.empty() && note.back() != '\n') expected += '\n';
+        expected += entry;
+        expected += '\n';
+        check(*result == expected, "plain append", *result);
+        return;
+    }
+    check_head_kept(note, *result);
+    // Nothing of the note is lost: it is the result with one insertion cut out.
+    check(result->size() > note.size(), "placed append inserted nothing", *result);
+    check(common_prefix(note, *result) + common_suffix(note, *result) >= note.size(),
+          "placed append changed the note outside the entry", *result);
+    check(!has_bare_carriage_return(*result), "placed append left a bare carriage return", *result);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Input input(data, size);
+    std::string_view note = input.field(0);
+    Controls controls(input.field(1));
+    NoteView view = view_of(note);
+    std::string_view entry =
+        input.has(2) ? input.field(2) : sample_entries[controls.below(std::size(sample_entries))];
+    check_append(note, entry, pick_scope(view, controls));
+    return 0;
+}
