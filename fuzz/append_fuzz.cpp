@@ -36,6 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NoteView view = view_of(note);
     std::string_view entry =
         input.has(2) ? input.field(2) : sample_entries[controls.below(std::size(sample_entries))];
+    // The append runner trims the line breaks at the end and refuses an
+    // entry that is empty after that; the edit is never called with one.
+    while (!entry.empty() && (entry.back() == '\n' || entry.back() == '\r')) entry.remove_suffix(1);
+    if (entry.empty()) return 0;
     check_append(note, entry, pick_scope(view, controls));
     return 0;
 }

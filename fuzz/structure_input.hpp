@@ -13,7 +13,7 @@ namespace plonte::fuzz {
 
 inline constexpr std::string_view sample_entries[] = {
     "- entry", "plain text", "- [ ] task", "# Heading", "1. item",    "> quote",
-    "```",     "<!--",       "    code",   "a\nb",      "- a\r\n- b", "",
+    "```",     "<!--",       "    code",   "a\nb",      "- a\r\n- b", "   ",
 };
 
 inline std::string prefix_of(std::string_view text, Controls& controls) {
