@@ -112,7 +112,7 @@ bool ends_at_line_end(std::string_view text, std::size_t end) {
 
 bool is_marker(char c) { return c == '-' || c == '+' || c == '*' || (c >= '0' && c <= '9'); }
 
-// Every example document of the CommonMark specification: the ranges meet
+// Every CommonMark example document: the ranges meet
 // what the structure edits rely on.
 TEST(Markdown, RangesOverCommonMarkExamples) {
     const auto examples = testing::read_commonmark_examples(testing::commonmark_examples_path());
