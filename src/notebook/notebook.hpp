@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "day/day.hpp"
+#include "frontmatter/frontmatter.hpp"
+#include "structure/structure.hpp"
 
 namespace plonte {
 
@@ -99,7 +101,8 @@ bool is_temp_file_name(std::string_view name);
 // ---- Lock and note storage ------------------------------------------------
 
 struct NotebookError {
-    // Structure refusals are added once the structure edits exist.
+    // A refusal of the structure edit, shown with its own message.
+    struct Structure { StructureError error; };
     struct EmptyAppend {};
     struct CreateLockDir { std::string path; int os_error; };
     struct Lock { std::string path; int os_error; };
@@ -108,7 +111,7 @@ struct NotebookError {
     struct EscapedNotebook { std::string folder; };
     struct Write { std::string path; int os_error; };
 
-    using Variant = std::variant<EmptyAppend, CreateLockDir, Lock, Read, EscapedNotebook, Write>;
+    using Variant = std::variant<Structure, EmptyAppend, CreateLockDir, Lock, Read, EscapedNotebook, Write>;
     Variant value;
 
     template <class V>
@@ -202,5 +205,31 @@ std::expected<void, NotebookError> write_note_atomically(const LockedNote& note,
 
 // Opens the folder read-only and fsyncs it; the errno of either step.
 std::expected<void, int> sync_dir(const std::string& folder);
+
+// ---- Write runners ----------------------------------------------------------
+// Each reads the locked note (or starts from `default_text` when it is
+// missing), applies one structure edit, stamps the result when given a stamp,
+// and replaces the note atomically.
+
+// Appends `entry` without its trailing line breaks; an entry of nothing but
+// line breaks is refused before the note is read.
+std::expected<void, NotebookError> append_to_note(const LockedNote& note, std::string_view entry,
+                                                  std::optional<std::string_view> default_text,
+                                                  const Scope& scope,
+                                                  const std::optional<Stamp>& stamp);
+
+// Writes `default_text` (or an empty note) unless the note exists already.
+std::expected<void, NotebookError> create_note(const LockedNote& note,
+                                               std::optional<std::string_view> default_text,
+                                               const std::optional<Stamp>& stamp);
+
+std::expected<void, NotebookError> remove_bullet_in_note(const LockedNote& note,
+                                                         std::string_view match, const Scope& scope,
+                                                         const std::optional<Stamp>& stamp);
+
+// Writes nothing when the task already has the wanted state.
+std::expected<void, NotebookError> set_task_in_note(const LockedNote& note, std::string_view match,
+                                                    const Scope& scope, bool checked,
+                                                    const std::optional<Stamp>& stamp);
 
 }  // namespace plonte

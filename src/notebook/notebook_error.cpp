@@ -21,6 +21,7 @@ std::string fmt_notebook_error(const NotebookError& error) {
     using E = NotebookError;
     return std::visit(
         Overloaded{
+            [](const E::Structure& e) { return e.error.message(); },
             [](const E::EmptyAppend&) {
                 return std::string("nothing to append: the text is empty");
             },

@@ -1,0 +1,66 @@
+// The read-modify-write runners of the writing commands: read the locked note,
+// apply one edit, stamp, write atomically.
+#include <sys/stat.h>
+
+#include "frontmatter/frontmatter.hpp"
+#include "notebook/notebook.hpp"
+#include "structure/structure.hpp"
+
+namespace plonte {
+namespace {
+
+using Edited = std::expected<std::string, StructureError>;
+
+// had_block: the note existed and began with a frontmatter block.
+std::expected<void, NotebookError> finish(const LockedNote& note, Edited edited, bool had_block,
+                                          const std::optional<Stamp>& stamp) {
+    if (!edited) return std::unexpected(NotebookError::Structure{std::move(edited.error())});
+    if (!stamp) return write_note_atomically(note, *edited);
+    return write_note_atomically(note, stamp_note(*edited, had_block, *stamp));
+}
+
+}  // namespace
+
+std::expected<void, NotebookError> append_to_note(const LockedNote& note, std::string_view entry,
+                                                  std::optional<std::string_view> default_text,
+                                                  const Scope& scope,
+                                                  const std::optional<Stamp>& stamp) {
+    while (entry.ends_with('\n') || entry.ends_with('\r')) entry.remove_suffix(1);
+    if (entry.empty()) return std::unexpected(NotebookError::EmptyAppend{});
+
+    auto old = read_note_or_default(note, default_text);
+    if (!old) return std::unexpected(std::move(old.error()));
+    const bool had_block = old->existed && has_frontmatter(old->text);
+    return finish(note, append_entry(old->text, entry, scope), had_block, stamp);
+}
+
+std::expected<void, NotebookError> create_note(const LockedNote& note,
+                                               std::optional<std::string_view> default_text,
+                                               const std::optional<Stamp>& stamp) {
+    struct stat st {};
+    if (::stat(note.note.path.c_str(), &st) == 0) return {};
+    // A created note always gets its created property, even when the
+    // template brings a block of its own.
+    return finish(note, std::string(default_text.value_or("")), false, stamp);
+}
+
+std::expected<void, NotebookError> remove_bullet_in_note(const LockedNote& note,
+                                                         std::string_view match, const Scope& scope,
+                                                         const std::optional<Stamp>& stamp) {
+    auto old = read_note_or_default(note, std::nullopt);
+    if (!old) return std::unexpected(std::move(old.error()));
+    return finish(note, remove_bullet(old->text, match, scope), has_frontmatter(old->text), stamp);
+}
+
+std::expected<void, NotebookError> set_task_in_note(const LockedNote& note, std::string_view match,
+                                                    const Scope& scope, bool checked,
+                                                    const std::optional<Stamp>& stamp) {
+    auto old = read_note_or_default(note, std::nullopt);
+    if (!old) return std::unexpected(std::move(old.error()));
+    auto edited = set_task_state(old->text, match, scope, checked);
+    // The task already had that state: nothing to stamp or write.
+    if (edited && *edited == old->text) return {};
+    return finish(note, std::move(edited), has_frontmatter(old->text), stamp);
+}
+
+}  // namespace plonte
