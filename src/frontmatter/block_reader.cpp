@@ -61,8 +61,8 @@ PropertyValue read_flow_list(std::string_view value) {
     while (true) {
         if (rest.front() == '\'' || rest.front() == '"') {
             const std::string_view after = rest.substr(1);
-            auto quoted = rest.front() == '\'' ? parse_single_quoted(after)
-                                               : parse_double_quoted(after);
+            auto quoted =
+                rest.front() == '\'' ? parse_single_quoted(after) : parse_double_quoted(after);
             if (!quoted) return opaque();
             items.push_back(std::move(quoted->text));
             rest = after.substr(quoted->consumed);
@@ -108,11 +108,11 @@ PropertyValue read_block_list(const std::vector<std::string_view>& contents) {
 PropertyValue read_value(std::string_view value_part,
                          const std::vector<std::string_view>& continuation) {
     const std::string_view value = trim_blanks(value_part);
-    if (!continuation.empty())
-        return value.empty() ? read_block_list(continuation) : opaque();
+    if (!continuation.empty()) return value.empty() ? read_block_list(continuation) : opaque();
     if (value.empty()) return PropertyValue{PropertyValue::Text{}};
     if (value.front() == '[') return read_flow_list(value);
-    if (auto text = parse_scalar(value)) return PropertyValue{PropertyValue::Text{std::move(*text)}};
+    if (auto text = parse_scalar(value))
+        return PropertyValue{PropertyValue::Text{std::move(*text)}};
     return opaque();
 }
 
@@ -173,8 +173,7 @@ std::vector<BlockEntry> read_block_entries(std::vector<std::string> lines) {
 
         BlockEntry::Property property;
         property.key = std::move(head->key);
-        property.lines.assign(std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(i)),
-                              std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(kept)));
+        for (std::size_t k = i; k < kept; ++k) property.lines.push_back(std::move(lines[k]));
         std::vector<std::string_view> continuation = strip_line_terminators(property.lines);
         continuation.erase(continuation.begin());
         property.value = read_value(head->value, continuation);

@@ -79,8 +79,8 @@ std::vector<std::string> list_items_except(const std::vector<std::string>& items
     return kept;
 }
 
-std::expected<std::optional<PropertyValue>, FrontmatterError> get_property(
-    std::string_view text, std::string_view key) {
+std::expected<std::optional<PropertyValue>, FrontmatterError> get_property(std::string_view text,
+                                                                           std::string_view key) {
     if (auto ok = validate_property_key(key); !ok) return std::unexpected(ok.error());
     const NoteParts parts = parse_note(text);
     if (!parts.frontmatter) return std::nullopt;

@@ -122,7 +122,8 @@ std::optional<KeyValueParts> split_key_value(std::string_view content);
 // For a quoted key: `rest` is the content after the closing quote.
 std::optional<KeyValueParts> parse_quoted_key_rest(std::string key, std::string_view rest);
 
-// Each raw line without one trailing LF, then without one trailing CR.
+// Each raw line without one trailing LF, then without one trailing CR; the
+// views point into `lines`.
 std::vector<std::string_view> strip_line_terminators(const std::vector<std::string>& lines);
 
 // ---- Writing values ---------------------------------------------------------
@@ -169,8 +170,8 @@ struct FrontmatterError {
         bool operator==(const NotAList&) const = default;
     };
 
-    std::variant<InvalidKey, MultilineValue, ForeignBlock, UnprintableValue, DuplicateKey,
-                 Opaque, NotAList>
+    std::variant<InvalidKey, MultilineValue, ForeignBlock, UnprintableValue, DuplicateKey, Opaque,
+                 NotAList>
         kind;
 
     // The user-facing message.
@@ -207,8 +208,8 @@ std::vector<std::string> list_items_except(const std::vector<std::string>& items
 // Each returns the new note text (the input unchanged when there is nothing to
 // do) or the first refusal; a refusal leaves the caller's text untouched.
 
-std::expected<std::optional<PropertyValue>, FrontmatterError> get_property(
-    std::string_view text, std::string_view key);
+std::expected<std::optional<PropertyValue>, FrontmatterError> get_property(std::string_view text,
+                                                                           std::string_view key);
 std::expected<std::string, FrontmatterError> set_property(std::string_view text,
                                                           std::string_view key,
                                                           std::string_view value);
@@ -232,8 +233,7 @@ public:
     const std::string& value() const { return value_; }
 
 private:
-    friend std::expected<Stamp, FrontmatterError> validate_stamp(std::string_view,
-                                                                 std::string_view,
+    friend std::expected<Stamp, FrontmatterError> validate_stamp(std::string_view, std::string_view,
                                                                  std::string_view);
     Stamp(std::string created_key, std::string updated_key, std::string value)
         : created_key_(std::move(created_key)),

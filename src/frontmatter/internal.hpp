@@ -44,9 +44,7 @@ bool any_char(std::string_view s, Pred pred) {
     return false;
 }
 
-inline bool has_value_unprintable(std::string_view s) {
-    return any_char(s, is_unprintable);
-}
+inline bool has_value_unprintable(std::string_view s) { return any_char(s, is_unprintable); }
 
 // The first character of `s` (U+FFFD for an ill-formed start); `s` non-empty.
 inline char32_t first_char(std::string_view s) { return decode_utf8_at(s, 0).code_point; }

@@ -106,7 +106,9 @@ std::string FrontmatterError::debug() const {
             [&](const E::UnprintableValue& e) {
                 return "UnprintableValue { " + field("value", e.value) + " }";
             },
-            [&](const E::DuplicateKey& e) { return "DuplicateKey { " + field("key", e.key) + " }"; },
+            [&](const E::DuplicateKey& e) {
+                return "DuplicateKey { " + field("key", e.key) + " }";
+            },
             [&](const E::Opaque& e) { return "Opaque { " + field("key", e.key) + " }"; },
             [&](const E::NotAList& e) { return "NotAList { " + field("key", e.key) + " }"; },
         },

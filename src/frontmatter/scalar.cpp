@@ -1,7 +1,7 @@
 // Reading scalar values: plain, single-quoted and double-quoted texts with the
 // escapes a double-quoted value may use.
-#include "frontmatter/internal.hpp"
 #include "frontmatter/frontmatter.hpp"
+#include "frontmatter/internal.hpp"
 
 namespace plonte {
 
@@ -13,10 +13,14 @@ std::optional<char32_t> hex_code_point(std::string_view digits) {
     char32_t cp = 0;
     for (const char c : digits) {
         int v;
-        if (c >= '0' && c <= '9') v = c - '0';
-        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-        else return std::nullopt;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else
+            return std::nullopt;
         cp = cp * 16 + static_cast<char32_t>(v);
     }
     return cp;

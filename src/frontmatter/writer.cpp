@@ -1,7 +1,7 @@
 // Writing property lines: when a value must be quoted, how it is quoted, and
 // the text and list property lines that edits put into a block.
-#include "frontmatter/internal.hpp"
 #include "frontmatter/frontmatter.hpp"
+#include "frontmatter/internal.hpp"
 
 namespace plonte {
 
@@ -54,8 +54,8 @@ BlockEntry make_list_property(std::string_view key, const std::vector<std::strin
         for (const std::string& item : items)
             lines.push_back("  - " + format_property_value(item) + std::string(line_ending));
     }
-    return BlockEntry{BlockEntry::Property{std::string(key), PropertyValue{PropertyValue::List{items}},
-                                           std::move(lines)}};
+    return BlockEntry{BlockEntry::Property{
+        std::string(key), PropertyValue{PropertyValue::List{items}}, std::move(lines)}};
 }
 
 }  // namespace plonte

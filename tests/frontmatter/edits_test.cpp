@@ -11,8 +11,8 @@ constexpr std::string_view bom = "\xEF\xBB\xBF";
 
 enum class Op { Set, Unset, Add, Remove };
 
-std::expected<std::string, FrontmatterError> run(Op op, std::string_view text,
-                                                 std::string_view key, std::string_view arg) {
+std::expected<std::string, FrontmatterError> run(Op op, std::string_view text, std::string_view key,
+                                                 std::string_view arg) {
     switch (op) {
         case Op::Set: return set_property(text, key, arg);
         case Op::Unset: return unset_property(text, key);
@@ -49,8 +49,8 @@ TEST(PropertyEdits, Results) {
         {"set appends after trailing comment", Op::Set, "---\na: 1\n# end\n---\nx", "k", "v",
          "---\na: 1\n# end\nk: v\n---\nx"},
         {"set in a CR LF block", Op::Set, crlf, "k", "v", "---\r\na: 1\r\nk: v\r\n---\r\nbody\r\n"},
-        {"set replaces a block list", Op::Set, "---\nk:\n  - a\n  - b\n# c\nz: 1\n---\n", "k",
-         "v", "---\nk: v\n# c\nz: 1\n---\n"},
+        {"set replaces a block list", Op::Set, "---\nk:\n  - a\n  - b\n# c\nz: 1\n---\n", "k", "v",
+         "---\nk: v\n# c\nz: 1\n---\n"},
         {"set replaces an opaque value", Op::Set, "---\nk: a\n  b\n---\n", "k", "v",
          "---\nk: v\n---\n"},
         {"set empty value", Op::Set, "", "k", "", "---\nk: \"\"\n---\n"},
@@ -59,8 +59,7 @@ TEST(PropertyEdits, Results) {
          "---\nk: v\n---\n"},
         {"set leaves an unclosed fence as body", Op::Set, "---\nx\n", "k", "v",
          "---\nk: v\n---\n---\nx\n"},
-        {"set in a block closed by a bare fence", Op::Set, "---\n---", "k", "v",
-         "---\nk: v\n---"},
+        {"set in a block closed by a bare fence", Op::Set, "---\n---", "k", "v", "---\nk: v\n---"},
         // unset
         {"unset the only property drops fences", Op::Unset, std::string(bom) + "---\nk: v\n---\nx",
          "k", "", std::string(bom) + "x"},
@@ -82,16 +81,19 @@ TEST(PropertyEdits, Results) {
          "---\ntags:\n  - \"#x\"\n---\n"},
         {"add present item keeps the text", Op::Add, "---\ntags: [a,  b]\n---\n", "tags", "b",
          "---\ntags: [a,  b]\n---\n"},
-        {"add in a CR LF block", Op::Add, crlf, "t", "x", "---\r\na: 1\r\nt:\r\n  - x\r\n---\r\nbody\r\n"},
+        {"add in a CR LF block", Op::Add, crlf, "t", "x",
+         "---\r\na: 1\r\nt:\r\n  - x\r\n---\r\nbody\r\n"},
         // remove
         {"remove every copy", Op::Remove, "---\nt:\n- a\n- b\n- a\n---\n", "t", "a",
          "---\nt:\n  - b\n---\n"},
         {"remove the last item", Op::Remove, "---\nt: [a]\n---\n", "t", "a", "---\nt: []\n---\n"},
-        {"remove absent item", Op::Remove, "---\nt: [ a ]\n---\n", "t", "b", "---\nt: [ a ]\n---\n"},
+        {"remove absent item", Op::Remove, "---\nt: [ a ]\n---\n", "t", "b",
+         "---\nt: [ a ]\n---\n"},
         {"remove from absent key", Op::Remove, "---\na: 1\n---\n", "t", "a", "---\na: 1\n---\n"},
         {"remove without a block", Op::Remove, "x", "t", "a", "x"},
         // refusals, in order
-        {"key before value", Op::Set, "", "a:b", "x\ny", "error: invalid property key \"a:b\": it contains a colon"},
+        {"key before value", Op::Set, "", "a:b", "x\ny",
+         "error: invalid property key \"a:b\": it contains a colon"},
         {"value before the note", Op::Add, "---\n- a\n---\n", "k", "x\x01",
          "error: property values cannot hold unprintable characters, got \"x\\u{1}\""},
         {"set on a foreign block", Op::Set, "---\n- a\n---\n", "k", "v",
@@ -104,7 +106,8 @@ TEST(PropertyEdits, Results) {
          "error: multiple properties named \"k\""},
         {"unset duplicate", Op::Unset, "---\nk: a\nk: b\n---\n", "k", "",
          "error: multiple properties named \"k\""},
-        {"add to text", Op::Add, "---\nk: a\n---\n", "k", "v", "error: property \"k\" is not a list"},
+        {"add to text", Op::Add, "---\nk: a\n---\n", "k", "v",
+         "error: property \"k\" is not a list"},
         {"remove from text", Op::Remove, "---\nk: a\n---\n", "k", "v",
          "error: property \"k\" is not a list"},
         {"add to opaque", Op::Add, "---\nk: [a,]\n---\n", "k", "v",
@@ -148,9 +151,29 @@ TEST(PropertyEdits, GetProperty) {
 
 TEST(PropertyEdits, SetValuesReadBack) {
     const std::string values[] = {
-        "", " ", "plain", "a: b", "\"quoted\"", "'single'", "back\\slash", "- dash", "-", "#",
-        "x #y", "tab\there", "trailing:", "[not, a, list]", "{map}", "caf\xC3\xA9",
-        "\xC2\xA0nbsp", "\xE2\x80\x8B", "|", ">", "%", "@", "`",
+        "",
+        " ",
+        "plain",
+        "a: b",
+        "\"quoted\"",
+        "'single'",
+        "back\\slash",
+        "- dash",
+        "-",
+        "#",
+        "x #y",
+        "tab\there",
+        "trailing:",
+        "[not, a, list]",
+        "{map}",
+        "caf\xC3\xA9",
+        "\xC2\xA0nbsp",
+        "\xE2\x80\x8B",
+        "|",
+        ">",
+        "%",
+        "@",
+        "`",
     };
     for (const std::string& value : values) {
         SCOPED_TRACE(value);

@@ -56,7 +56,8 @@ TEST(ReadBlock, ValueShapesAndExtent) {
         {"text after single quote", "k: 'a'b'\n", "k=?/1"},
         {"double-quoted tab escape", "k: \"a\\tb\"\n", "k=\"a\tb\"/1"},
         {"double-quoted unicode escapes", "k: \"\\u00e9\\x41\\U0001F600\\_\"\n",
-         "k=\"\xC3\xA9" "A\xF0\x9F\x98\x80\xC2\xA0\"/1"},
+         "k=\"\xC3\xA9"
+         "A\xF0\x9F\x98\x80\xC2\xA0\"/1"},
         {"line feed escape is opaque", "k: \"a\\nb\"\n", "k=?/1"},
         {"hex control escape is opaque", "k: \"\\x01\"\n", "k=?/1"},
         {"lone surrogate escape is opaque", "k: \"\\ud800\"\n", "k=?/1"},
@@ -128,14 +129,34 @@ TEST(ReadBlock, DoubleQuotedEscapes) {
         std::optional<std::string> decoded;
     };
     const Case cases[] = {
-        {"\\t", "\t"},         {"\\ ", " "},        {"\\\"", "\""},      {"\\/", "/"},
-        {"\\\\", "\\"},        {"\\_", "\xC2\xA0"}, {"\\x41", "A"},      {"\\u00FF", "\xC3\xBF"},
-        {"\\U0010FFFF", "\xF4\x8F\xBF\xBF"},        {"\\0", std::nullopt}, {"\\a", std::nullopt},
-        {"\\b", std::nullopt}, {"\\n", std::nullopt}, {"\\v", std::nullopt}, {"\\f", std::nullopt},
-        {"\\r", std::nullopt}, {"\\e", std::nullopt}, {"\\N", std::nullopt}, {"\\L", std::nullopt},
-        {"\\P", std::nullopt}, {"\\x7f", std::nullopt}, {"\\uFFFE", std::nullopt},
-        {"\\U00110000", std::nullopt}, {"\\UFFFFFFFF", std::nullopt}, {"\\uDFFF", std::nullopt},
-        {"\\u12", std::nullopt}, {"\\xg1", std::nullopt}, {"\\", std::nullopt},
+        {"\\t", "\t"},
+        {"\\ ", " "},
+        {"\\\"", "\""},
+        {"\\/", "/"},
+        {"\\\\", "\\"},
+        {"\\_", "\xC2\xA0"},
+        {"\\x41", "A"},
+        {"\\u00FF", "\xC3\xBF"},
+        {"\\U0010FFFF", "\xF4\x8F\xBF\xBF"},
+        {"\\0", std::nullopt},
+        {"\\a", std::nullopt},
+        {"\\b", std::nullopt},
+        {"\\n", std::nullopt},
+        {"\\v", std::nullopt},
+        {"\\f", std::nullopt},
+        {"\\r", std::nullopt},
+        {"\\e", std::nullopt},
+        {"\\N", std::nullopt},
+        {"\\L", std::nullopt},
+        {"\\P", std::nullopt},
+        {"\\x7f", std::nullopt},
+        {"\\uFFFE", std::nullopt},
+        {"\\U00110000", std::nullopt},
+        {"\\UFFFFFFFF", std::nullopt},
+        {"\\uDFFF", std::nullopt},
+        {"\\u12", std::nullopt},
+        {"\\xg1", std::nullopt},
+        {"\\", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.escape);
@@ -217,8 +238,7 @@ TEST(WriteValue, PropertyLines) {
     const auto list = make_list_property("tags", {"a", "", "b c"}, "\n");
     EXPECT_EQ(list.as_property()->lines,
               (std::vector<std::string>{"tags:\n", "  - a\n", "  - \"\"\n", "  - b c\n"}));
-    EXPECT_EQ(list.as_property()->value,
-              (PropertyValue{PropertyValue::List{{"a", "", "b c"}}}));
+    EXPECT_EQ(list.as_property()->value, (PropertyValue{PropertyValue::List{{"a", "", "b c"}}}));
 
     const auto empty = make_list_property("tags", {}, "\r\n");
     EXPECT_EQ(empty.as_property()->lines, std::vector<std::string>{"tags: []\r\n"});

@@ -67,8 +67,10 @@ inline std::vector<CommonMarkExample> parse_commonmark_examples(std::string_view
                 }
                 break;
             case Markdown:
-                if (line == ".") state = Html;
-                else current.markdown += expanded;
+                if (line == ".")
+                    state = Html;
+                else
+                    current.markdown += expanded;
                 break;
             case Html:
                 if (line == fence) {
