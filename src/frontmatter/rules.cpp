@@ -31,6 +31,9 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+// Older compilers cannot deduce an aggregate's template arguments.
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 }  // namespace
 
