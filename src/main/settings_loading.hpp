@@ -1,0 +1,53 @@
+// What a command works with, taken from the environment and its --notebook
+// option: the merged settings, the notebook, the lock folder and the note
+// names. Each returns its result or a finished message text for the caller to
+// report; none prints, locks or writes.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/config.hpp"
+#include "notebook/notebook.hpp"
+
+namespace plonte {
+
+inline constexpr std::string_view no_config_dir_message =
+    "cannot locate the config directory: neither XDG_CONFIG_HOME nor HOME is set";
+inline constexpr std::string_view no_notebook_message =
+    "no notebook: pass --notebook or set the default-notebook config key";
+inline constexpr std::string_view no_state_dir_message =
+    "cannot locate the state directory: neither XDG_STATE_HOME nor HOME is set";
+
+// An environment variable's raw bytes; nullopt when it is not set.
+std::optional<std::string> env_bytes(const char* name);
+
+// The per-user settings file located from XDG_CONFIG_HOME and HOME.
+std::optional<std::string> base_config_path_from_env();
+
+struct MergedConfig {
+    Config config;
+    // The --notebook value, else the per-user default-notebook, as written.
+    std::optional<std::string> notebook_folder;
+};
+
+// The per-user settings with the chosen notebook's own file laid over them.
+std::expected<MergedConfig, std::string> load_merged_config(std::optional<std::string> notebook);
+
+// Opens the given folder, or the per-user default-notebook when there is none.
+std::expected<Notebook, std::string> select_notebook(std::optional<std::string> notebook);
+
+std::expected<std::string, std::string> lock_dir_from_env();
+
+struct NoteNames {
+    std::string root;
+    std::vector<std::string> names;  // notebook-relative, raw bytes, listing order
+};
+
+// Every note of the selected notebook; refuses names holding a line break,
+// since they would break the one-name-per-line output.
+std::expected<NoteNames, std::string> list_note_names(std::optional<std::string> notebook);
+
+}  // namespace plonte

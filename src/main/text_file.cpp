@@ -1,0 +1,96 @@
+// Whole-file UTF-8 reads through a scoped file descriptor.
+#include "main/text_file.hpp"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "notebook/notebook.hpp"
+#include "text/text.hpp"
+
+namespace plonte {
+
+// Notes are mostly ASCII: whole 8-byte words of it are passed at once and
+// only the rest is decoded. `search` reads every note, so this pass counts.
+bool is_valid_utf8_text(std::string_view text) {
+    constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (pos + 8 <= text.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + pos, 8);
+            if ((word & high_bits) == 0) {
+                pos += 8;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        const DecodedChar decoded = decode_utf8_at(text, pos);
+        if (!decoded.valid) return false;
+        pos += decoded.length;
+    }
+    return true;
+}
+
+std::string FileReadError::message() const {
+    if (os_error == 0) return "stream did not contain valid UTF-8";
+    return os_error_text(os_error);
+}
+
+std::expected<void, FileReadError> read_file_bytes_into(const std::string& path, std::string& out) {
+    out.clear();
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) return std::unexpected(FileReadError{errno});
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return std::unexpected(FileReadError{errno});
+    // The size is only a hint: the file may change while it is read. One
+    // byte more than the size lets the usual case end with one short read.
+    std::size_t want = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 4096;
+    int error = 0;
+    bool done = false;
+    while (!done && error == 0) {
+        const std::size_t used = out.size();
+        out.resize_and_overwrite(used + want, [&](char* data, std::size_t size) {
+            std::size_t filled = used;
+            while (filled < size) {
+                const ssize_t n = ::read(fd.get(), data + filled, size - filled);
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) {
+                    error = errno;
+                    break;
+                }
+                if (n == 0) {
+                    done = true;
+                    break;
+                }
+                filled += static_cast<std::size_t>(n);
+            }
+            return filled;
+        });
+        want = out.size();
+    }
+    if (error != 0) {
+        out.clear();
+        return std::unexpected(FileReadError{error});
+    }
+    return {};
+}
+
+std::expected<std::string, FileReadError> read_text_file(const std::string& path) {
+    std::string text;
+    if (auto read = read_file_bytes_into(path, text); !read) return std::unexpected(read.error());
+    if (!is_valid_utf8_text(text)) return std::unexpected(FileReadError{0});
+    return text;
+}
+
+std::string cannot_read_message(std::string_view path, const FileReadError& error) {
+    return "cannot read " + display_lossy(path) + ": " + error.message();
+}
+
+}  // namespace plonte
