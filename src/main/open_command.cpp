@@ -1,8 +1,60 @@
-// The `open` command: a note in the user's editor.
+// `open`: runs the user's editor on one note. Creates nothing: a missing note
+// or folder is the editor's business, and no daily seed is made.
+#include <utility>
+
+#include "editor/editor.hpp"
 #include "main/commands.hpp"
+#include "main/editor_choice.hpp"
+#include "main/output.hpp"
+#include "main/read_target.hpp"
+#include "main/settings_loading.hpp"
+#include "text/text.hpp"
 
 namespace plonte {
 
-int run_open_command(const Command::Open&) { return report_not_built("open"); }
+std::optional<std::string> read_editor_env(const char* name) {
+    auto value = env_bytes(name);
+    if (!value || !is_valid_utf8(*value)) return std::nullopt;
+    const auto words = split_command_words(*value);
+    // An unclosed quote still counts as set, so running it reports the
+    // fault instead of silently falling back to another editor.
+    if (!words) return value;
+    if (words->empty() || words->front().empty()) return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> editor_from_env() {
+    if (auto visual = read_editor_env("VISUAL")) return visual;
+    return read_editor_env("EDITOR");
+}
+
+int open_note_in_editor(std::optional<std::string> editor, const std::string& note) {
+    if (auto ran = run_editor(note, editor); !ran) {
+        report_error_message(ran.error().message());
+        return 1;
+    }
+    return 0;
+}
+
+int run_open_command(const Command::Open& command) {
+    auto merged = load_merged_config(command.notebook_arg.notebook);
+    if (!merged) {
+        report_error_message(std::move(merged.error()));
+        return 1;
+    }
+    std::optional<std::string> editor = merged->config.editor;
+    if (!editor) editor = editor_from_env();
+
+    auto note = [&]() -> std::expected<NotePath, std::string> {
+        if (auto resolved = resolve_path_or_name_target(command.target_args, merged->notebook_folder))
+            return std::move(*resolved);
+        return resolve_daily_target(*merged, command.target_args.date);
+    }();
+    if (!note) {
+        report_error_message(std::move(note.error()));
+        return 1;
+    }
+    return open_note_in_editor(std::move(editor), note->path);
+}
 
 }  // namespace plonte
