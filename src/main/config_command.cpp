@@ -1,8 +1,268 @@
-// The `config` subcommands: path, open, get, set and unset of one settings file.
+// `config`: path, open, get, set and unset, each on exactly one settings file
+// (the per-user file, or a notebook's own file with --notebook). Nothing is
+// layered here: `get` shows what that file itself holds.
+#include <cerrno>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "config/config.hpp"
+#include "editor/editor.hpp"
 #include "main/commands.hpp"
+#include "main/editor_choice.hpp"
+#include "main/output.hpp"
+#include "main/settings_loading.hpp"
+#include "notebook/notebook.hpp"
+#include "text/text.hpp"
 
 namespace plonte {
+namespace {
 
-int run_config_command(const ConfigCommand&) { return report_not_built("config"); }
+struct TargetFile {
+    std::string path;
+    bool in_notebook;
+};
+
+int fail(std::string message) {
+    report_error_message(std::move(message));
+    return 1;
+}
+
+std::expected<TargetFile, std::string> locate_target_file(std::optional<std::string> notebook) {
+    if (!notebook) {
+        auto path = base_config_path_from_env();
+        if (!path) return std::unexpected(std::string(no_config_dir_message));
+        return TargetFile{std::move(*path), false};
+    }
+    const auto opened = open_notebook(*notebook);
+    if (!opened) return std::unexpected(opened.error().message());
+    auto file = check_notebook_config_file(*opened);
+    if (!file) return std::unexpected(file.error().message());
+    return TargetFile{std::move(*file), true};
+}
+
+std::string machine_scoped_message(ConfigKey key) {
+    return "`" + std::string(config_key_name(key)) + "` is machine-scoped: a notebook config cannot hold it";
+}
+
+// ---- printers of `config get` ----------------------------------------------
+
+int print_text_line(const std::optional<std::string>& text) {
+    if (!text) return 1;
+    write_stdout(*text + "\n");
+    return 0;
+}
+
+int print_config_path(const std::optional<std::string>& path) {
+    if (!path) return 1;
+    print_path_line(*path);
+    return 0;
+}
+
+int print_config_text(const std::optional<std::string>& text) { return print_text_line(text); }
+
+int print_config_format(const std::optional<std::string>& format) { return print_text_line(format); }
+
+int print_config_bool(const std::optional<bool>& value) {
+    if (!value) return 1;
+    write_stdout(*value ? "true\n" : "false\n");
+    return 0;
+}
+
+int print_config_bullet_indent(const std::optional<BulletIndent>& indent) {
+    if (!indent) return 1;
+    write_stdout(*indent == BulletIndent::Tab ? "tab\n" : "spaces\n");
+    return 0;
+}
+
+// The texts of a path's components: "/" for the root, "." and ".." as
+// written, the others lossily decoded.
+std::vector<std::string> path_component_strings(std::string_view path) {
+    std::vector<std::string> parts;
+    std::size_t pos = 0;
+    if (path.starts_with('/')) {
+        parts.emplace_back("/");
+    } else if (path == "." || path.starts_with("./")) {
+        parts.emplace_back(".");
+        pos = 1;
+    }
+    while (pos < path.size()) {
+        const std::size_t end = std::min(path.find('/', pos), path.size());
+        const std::string_view part = path.substr(pos, end - pos);
+        if (!part.empty() && part != ".") parts.push_back(display_lossy(part));
+        pos = end + 1;
+    }
+    return parts;
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += separator;
+        out += parts[i];
+    }
+    return out;
+}
+
+void append_slash_strings(std::vector<std::string>& out, const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) out.push_back(join(path_component_strings(path), "/"));
+}
+
+std::vector<std::string> paths_to_slash_strings(const std::vector<std::string>& paths) {
+    std::vector<std::string> out;
+    out.reserve(paths.size());
+    append_slash_strings(out, paths);
+    return out;
+}
+
+// Entries holding a comma are not quoted: the line is for reading, the file
+// holds the exact list.
+int print_config_path_list(const std::optional<std::vector<std::string>>& paths) {
+    if (!paths) return 1;
+    write_stdout(join(paths_to_slash_strings(*paths), ",") + "\n");
+    return 0;
+}
+
+int print_config_value(const Config& config, ConfigKey key) {
+    switch (key) {
+        case ConfigKey::DefaultNotebook: return print_config_path(config.default_notebook);
+        case ConfigKey::Editor: return print_config_text(config.editor);
+        case ConfigKey::DailyFolder: return print_config_path(config.daily_folder);
+        case ConfigKey::DailyDateFormat: return print_config_format(config.daily_date_format);
+        case ConfigKey::DailyTemplate: return print_config_path(config.daily_template);
+        case ConfigKey::Stamp: return print_config_bool(config.stamp);
+        case ConfigKey::StampCreatedKey: return print_config_text(config.stamp_created_key);
+        case ConfigKey::StampUpdatedKey: return print_config_text(config.stamp_updated_key);
+        case ConfigKey::StampFormat: return print_config_format(config.stamp_format);
+        case ConfigKey::StampExclude: return print_config_path_list(config.stamp_exclude);
+        case ConfigKey::BulletIndent: return print_config_bullet_indent(config.bullet_indent);
+    }
+    internal_error("unknown settings key");
+}
+
+// ---- subcommands ----------------------------------------------------------------
+
+// Purely textual: links, ".." and missing folders all pass; the setter then
+// checks that the result names a folder.
+std::expected<std::string, std::string> make_absolute(std::string_view value) {
+    if (value.empty()) return std::unexpected(std::string("cannot make an empty path absolute"));
+    std::string out;
+    if (value.starts_with('/')) {
+        out = value.starts_with("//") && !value.starts_with("///") ? "//" : "/";
+    } else {
+        std::string cwd(4096, '\0');
+        while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
+            if (errno != ERANGE) return std::unexpected(os_error_text(errno));
+            cwd.resize(cwd.size() * 2);
+        }
+        cwd.resize(std::char_traits<char>::length(cwd.c_str()));
+        out = std::move(cwd);
+    }
+    std::size_t pos = 0;
+    while (pos < value.size()) {
+        const std::size_t end = std::min(value.find('/', pos), value.size());
+        const std::string_view part = value.substr(pos, end - pos);
+        if (!part.empty() && part != ".") {
+            if (out.back() != '/') out.push_back('/');
+            out += part;
+        }
+        pos = end + 1;
+    }
+    if (value.ends_with('/') && out.back() != '/') out.push_back('/');
+    return out;
+}
+
+std::expected<void, ConfigError> set_config_value(const std::string& file, ConfigKey key,
+                                                  const std::string& value) {
+    switch (key) {
+        case ConfigKey::DefaultNotebook: return set_config_default_notebook(file, value);
+        case ConfigKey::Editor: return set_config_editor(file, value);
+        case ConfigKey::DailyFolder: return set_config_daily_folder(file, value);
+        case ConfigKey::DailyDateFormat: return set_config_daily_date_format(file, value);
+        case ConfigKey::DailyTemplate: return set_config_daily_template(file, value);
+        case ConfigKey::Stamp: return set_config_stamp(file, value);
+        case ConfigKey::StampCreatedKey: return set_config_stamp_created_key(file, value);
+        case ConfigKey::StampUpdatedKey: return set_config_stamp_updated_key(file, value);
+        case ConfigKey::StampFormat: return set_config_stamp_format(file, value);
+        case ConfigKey::StampExclude: return set_config_stamp_exclude(file, value);
+        case ConfigKey::BulletIndent: return set_config_bullet_indent(file, value);
+    }
+    internal_error("unknown settings key");
+}
+
+int run_config_open(const TargetFile& target) {
+    std::optional<std::string> editor;
+    // A broken settings file must stay openable for repair, so here it only warns.
+    const auto base_path = target.in_notebook ? base_config_path_from_env() : std::optional(target.path);
+    if (base_path) {
+        auto base = load_base_config(*base_path);
+        if (base)
+            editor = std::move(base->editor);
+        else
+            report_failure("ignoring invalid config: " + base.error().message());
+    }
+    if (!editor) editor = editor_from_env();
+    if (auto made = create_parent_dirs(target.path); !made) return fail(made.error().message());
+    if (auto ran = run_editor(target.path, editor); !ran) return fail(ran.error().message());
+    return 0;
+}
+
+int run_config_get(const TargetFile& target, ConfigKey key) {
+    if (target.in_notebook && is_machine_scoped(key)) return fail(machine_scoped_message(key));
+    auto config = target.in_notebook ? load_notebook_config(target.path) : load_base_config(target.path);
+    if (!config) return fail(config.error().message());
+    return print_config_value(*config, key);
+}
+
+int run_config_set(const TargetFile& target, ConfigKey key, const std::string& value) {
+    if (target.in_notebook && is_machine_scoped(key)) return fail(machine_scoped_message(key));
+    std::expected<void, ConfigError> set;
+    if (key == ConfigKey::DefaultNotebook) {
+        auto absolute = make_absolute(value);
+        if (!absolute) return fail("invalid path \"" + value + "\": " + absolute.error());
+        // A settings file holds UTF-8 only; a current folder with other bytes
+        // cannot be stored.
+        if (!is_valid_utf8(*absolute))
+            return fail("invalid path \"" + value + "\": " + display_lossy(*absolute) + " is not valid UTF-8");
+        set = set_config_default_notebook(target.path, *absolute);
+    } else {
+        set = set_config_value(target.path, key, value);
+    }
+    if (!set) return fail(set.error().message());
+    return 0;
+}
+
+int run_config_unset(const TargetFile& target, ConfigKey key) {
+    // No machine-scoped refusal: a notebook file that wrongly holds such a
+    // key must be repairable.
+    if (auto unset = unset_config_key(target.path, config_key_name(key)); !unset)
+        return fail(unset.error().message());
+    return 0;
+}
+
+}  // namespace
+
+int run_config_command(const ConfigCommand& command) {
+    return std::visit(
+        [](const auto& sub) -> int {
+            using Sub = std::decay_t<decltype(sub)>;
+            auto target = locate_target_file(sub.notebook_arg.notebook);
+            if (!target) return fail(std::move(target.error()));
+            if constexpr (std::is_same_v<Sub, ConfigCommand::Path>) {
+                print_path_line(target->path);
+                return 0;
+            } else if constexpr (std::is_same_v<Sub, ConfigCommand::Open>) {
+                return run_config_open(*target);
+            } else if constexpr (std::is_same_v<Sub, ConfigCommand::Get>) {
+                return run_config_get(*target, sub.key);
+            } else if constexpr (std::is_same_v<Sub, ConfigCommand::Set>) {
+                return run_config_set(*target, sub.key, sub.value);
+            } else {
+                return run_config_unset(*target, sub.key);
+            }
+        },
+        command.value);
+}
 
 }  // namespace plonte

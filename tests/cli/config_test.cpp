@@ -1,0 +1,239 @@
+// End-to-end tests of the config subcommands on the per-user file and on a
+// notebook's own file.
+#include <filesystem>
+#include <string>
+
+#include "cli/editor_script.hpp"
+
+namespace plonte::cli_test {
+namespace {
+
+class ConfigTest : public EditorTest {
+protected:
+    std::string notebook_config() const { return notebook + "/.plonte.toml"; }
+    const std::string machine_scoped_editor =
+        "plonte: `editor` is machine-scoped: a notebook config cannot hold it\n";
+};
+
+TEST_F(ConfigTest, PathOfTheTargetFile) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"per-user file", {"config", "path"}, {{"HOME", home}}, user_config_path() + "\n", ""},
+        {"XDG_CONFIG_HOME", {"config", "path"}, {{"HOME", home}, {"XDG_CONFIG_HOME", root + "/xdg"}},
+         root + "/xdg/plonte/config.toml\n", ""},
+        {"relative XDG_CONFIG_HOME, no HOME", {"config", "path"}, {{"XDG_CONFIG_HOME", "xdg"}}, "",
+         "plonte: cannot locate the config directory: neither XDG_CONFIG_HOME nor HOME is set\n"},
+        {"notebook, no HOME", {"config", "path", "--notebook", notebook}, {}, notebook_config() + "\n", ""},
+        {"missing notebook", {"config", "get", "stamp", "--notebook", root + "/nope"}, {{"HOME", home}}, "",
+         "plonte: cannot open notebook " + root + "/nope: No such file or directory (os error 2)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env = c.env;
+        const RunResult r = run(c.args);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
+    }
+    EXPECT_FALSE(exists(user_config_path()));
+
+    std::filesystem::create_symlink(root + "/elsewhere.toml", notebook_config());
+    write_file(root + "/elsewhere.toml", "");
+    const RunResult r = run({"config", "path", "--notebook", notebook});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "plonte: the notebook config " + notebook_config() + " is not a regular file\n");
+}
+
+TEST_F(ConfigTest, GetPrintsWhatTheFileItselfHolds) {
+    write_file(user_config_path(),
+               "default-notebook = \"/n\"\neditor = \"code --wait\"\ndaily-folder = \"j\"\n"
+               "daily-date-format = \"%d.%m.%Y\"\nstamp = false\nstamp-exclude = []\n"
+               "bullet-indent = \"spaces\"\n");
+    // The notebook's file is not laid over the per-user file here.
+    write_file(notebook_config(), "stamp = true\nstamp-exclude = [\"./in//box/\", \"a,b\"]\n");
+    struct Case {
+        std::string key;
+        bool in_notebook;
+        std::string out;  // empty: unset, status 1
+    };
+    const Case cases[] = {
+        {"default-notebook", false, "/n\n"},
+        {"editor", false, "code --wait\n"},
+        {"daily-folder", false, "j\n"},
+        {"daily-date-format", false, "%d.%m.%Y\n"},
+        {"daily-template", false, ""},
+        {"stamp", false, "false\n"},
+        {"stamp", true, "true\n"},
+        {"stamp-exclude", false, "\n"},
+        {"stamp-exclude", true, "in/box,a,b\n"},
+        {"bullet-indent", false, "spaces\n"},
+        {"bullet-indent", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key + (c.in_notebook ? " in notebook" : ""));
+        std::vector<std::string> args = {"config", "get", c.key};
+        if (c.in_notebook) args.insert(args.end(), {"--notebook", notebook});
+        const RunResult r = run(args);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, c.out.empty() ? 1 : 0);
+    }
+
+    std::filesystem::remove(user_config_path());
+    const RunResult r = run({"config", "get", "editor"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out + r.err, "");
+}
+
+TEST_F(ConfigTest, GetFailures) {
+    struct Case {
+        const char* name;
+        std::string user;
+        std::string notebook;
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"machine-scoped key, no file", "", "", {"config", "get", "editor", "--notebook", notebook},
+         machine_scoped_editor},
+        {"notebook file holds editor", "", "editor = \"vi\"\n", {"config", "get", "stamp", "--notebook", notebook},
+         "plonte: the notebook config " + notebook_config() + " sets `editor`, which is machine-scoped\n"},
+        {"another key is invalid", "daily-folder = \"j\"\nbullet-indent = \"Tab\"\n", "", {"config", "get", "daily-folder"},
+         "plonte: `bullet-indent` must be \"tab\" or \"spaces\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(user_config_path(), c.user);
+        write_file(notebook_config(), c.notebook);
+        const RunResult r = run(c.args);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
+TEST_F(ConfigTest, SetAndUnsetEditTheFileInPlace) {
+    RunResult r = run({"config", "set", "bullet-indent", "spaces"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(read_file(user_config_path()), "bullet-indent = \"spaces\"\n");
+
+    write_file(user_config_path(), "# mine\nstamp = true # on\n\n# the exclusions\nbullet-indent = \"tab\"\n");
+    EXPECT_EQ(run({"config", "set", "stamp", "false"}).status, 0);
+    EXPECT_EQ(run({"config", "set", "stamp-exclude", " a , ./b/ "}).status, 0);
+    EXPECT_EQ(read_file(user_config_path()),
+              "# mine\nstamp = false\n\n# the exclusions\nbullet-indent = \"tab\"\nstamp-exclude = [\"a\", \"./b/\"]\n");
+    EXPECT_EQ(run({"config", "get", "stamp-exclude"}).out, "a,b\n");
+
+    EXPECT_EQ(run({"config", "unset", "bullet-indent"}).status, 0);
+    EXPECT_EQ(run({"config", "unset", "daily-folder"}).status, 0);
+    EXPECT_EQ(read_file(user_config_path()), "# mine\nstamp = false\nstamp-exclude = [\"a\", \"./b/\"]\n");
+
+    // A refused value leaves the file as it was.
+    r = run({"config", "set", "stamp", "yes"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "plonte: `stamp` must be true or false\n");
+    EXPECT_EQ(read_file(user_config_path()), "# mine\nstamp = false\nstamp-exclude = [\"a\", \"./b/\"]\n");
+}
+
+TEST_F(ConfigTest, NotebookFileRefusesMachineScopedKeysButCanDropThem) {
+    write_file(notebook_config(), "editor = \"vi\"\nstamp = true\n");
+    RunResult r = run({"config", "set", "editor", "vim", "--notebook", notebook});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, machine_scoped_editor);
+
+    r = run({"config", "unset", "editor", "--notebook", notebook});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(notebook_config()), "stamp = true\n");
+    EXPECT_EQ(run({"config", "set", "daily-folder", "journal", "--notebook", notebook}).status, 0);
+    EXPECT_EQ(read_file(notebook_config()), "stamp = true\ndaily-folder = \"journal\"\n");
+    EXPECT_FALSE(exists(user_config_path()));
+}
+
+TEST_F(ConfigTest, DefaultNotebookIsMadeAbsoluteTextually) {
+    std::filesystem::create_directories(root + "/work/sub");
+    cwd = root + "/work/sub";
+    struct Case {
+        const char* name;
+        std::string value;
+        std::string stored;  // empty: refused with `err`
+        std::string err;
+    };
+    const Case cases[] = {
+        {"dot-dot kept", "../../notebook", root + "/work/sub/../../notebook", ""},
+        {"dots and slashes dropped, trailing slash kept", "./.././/..//notebook/", root + "/work/sub/../../notebook/", ""},
+        {"absolute", notebook, notebook, ""},
+        {"two leading slashes", "/" + notebook, "/" + notebook, ""},
+        {"empty", "", "", "plonte: invalid path \"\": cannot make an empty path absolute\n"},
+        {"not a folder", "missing", "", "plonte: not a directory: " + root + "/work/sub/missing\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(user_config_path());
+        const RunResult r = run({"config", "set", "default-notebook", "--", c.value});
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
+        if (c.err.empty())
+            EXPECT_EQ(run({"config", "get", "default-notebook"}).out, c.stored + "\n");
+        else
+            EXPECT_FALSE(exists(user_config_path()));
+    }
+}
+
+TEST_F(ConfigTest, DefaultNotebookFromAFolderWhoseNameIsNotUtf8IsRefused) {
+    std::filesystem::create_directories(root + "/caf\xe9");
+    cwd = root + "/caf\xe9";
+    const RunResult r = run({"config", "set", "default-notebook", "."});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "plonte: invalid path \".\": " + root + "/caf\xef\xbf\xbd is not valid UTF-8\n");
+    EXPECT_FALSE(exists(user_config_path()));
+}
+
+TEST_F(ConfigTest, OpenFindsAnEditorAndNeverValidatesTheNotebookFile) {
+    const std::string visual = make_editor("visual");
+    env["VISUAL"] = visual;
+
+    // A broken per-user file only warns, and is still opened.
+    write_file(user_config_path(), "editor = 'x\n");
+    RunResult r = run({"config", "open"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.err.starts_with("plonte: ignoring invalid config: invalid TOML in " + user_config_path()))
+        << r.err;
+    EXPECT_EQ(editor_log(), "visual [" + user_config_path() + "]\n");
+
+    // The per-user editor setting wins; the notebook's broken file is not loaded.
+    std::filesystem::remove(log_path());
+    const std::string setting = make_editor("setting");
+    write_file(user_config_path(), "editor = \"" + setting + "\"\n");
+    write_file(notebook_config(), "editor = 1\n");
+    r = run({"config", "open", "--notebook", notebook});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(editor_log(), "setting [" + notebook_config() + "]\n");
+
+    // Without HOME the per-user file is skipped without a word.
+    std::filesystem::remove(log_path());
+    env.erase("HOME");
+    r = run({"config", "open", "--notebook", notebook});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(editor_log(), "visual [" + notebook_config() + "]\n");
+}
+
+TEST_F(ConfigTest, OpenWithoutEditorStillCreatesTheFolder) {
+    const RunResult r = run({"config", "open"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "plonte: no editor configured: set the `editor` config key or the VISUAL or EDITOR environment variable\n");
+    EXPECT_TRUE(std::filesystem::is_directory(home + "/.config/plonte"));
+    EXPECT_FALSE(exists(user_config_path()));
+}
+
+}  // namespace
+}  // namespace plonte::cli_test
