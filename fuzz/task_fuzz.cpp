@@ -1,0 +1,44 @@
+// Checking and unchecking a task of any note: a refusal, the note unchanged,
+// or one box byte turned, which a second call leaves and the opposite call
+// undoes.
+#include "structure_input.hpp"
+
+namespace {
+
+using namespace plonte;
+using namespace plonte::fuzz;
+
+void check_task(std::string_view note, std::string_view match, const Scope& scope, bool checked) {
+    auto result = set_task_state(note, match, scope, checked);
+    if (!result) return check_error(result.error());
+    if (*result == note) return;
+    check(result->size() == note.size(), "task edit changed the length", *result);
+    std::size_t at = common_prefix(note, *result);
+    check(std::string_view(*result).substr(at + 1) == note.substr(at + 1),
+          "task edit changed more than one byte", *result);
+    check(at >= body_offset(note), "task edit inside the frontmatter");
+    if (checked)
+        check(note[at] == ' ' && (*result)[at] == 'x', "check wrote the wrong byte", *result);
+    else
+        check((note[at] == 'x' || note[at] == 'X') && (*result)[at] == ' ',
+              "uncheck wrote the wrong byte", *result);
+    auto again = set_task_state(*result, match, scope, checked);
+    check(again.has_value() && *again == *result, "task edit is not idempotent", *result);
+    auto undone = set_task_state(*result, match, scope, !checked);
+    check(undone.has_value(), "task edit cannot be undone", *result);
+    if (checked || note[at] == 'x') check(*undone == note, "task edit undone differs", *undone);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Input input(data, size);
+    std::string_view note = input.field(0);
+    Controls controls(input.field(1));
+    NoteView view = view_of(note);
+    Scope scope = pick_scope(view, controls);
+    std::string match = input.has(2) ? std::string(input.field(2)) : view.task_prefix(controls);
+    check_task(note, match, scope, true);
+    check_task(note, match, scope, false);
+    return 0;
+}
