@@ -186,7 +186,7 @@ void TomlDocument::reload(std::string text) {
 
 void TomlDocument::set(std::string_view key, std::string_view value_text) {
     const std::string_view eol = line_ending_of(text_);
-    const std::string fresh_line = std::string(key) + " = " + std::string(value_text);
+    const std::string fresh_line = toml_key_text(key) + " = " + std::string(value_text);
     std::vector<Splice> splices;
     bool placed = false;
     const TomlItem* last_pair = nullptr;

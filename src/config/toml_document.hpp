@@ -105,6 +105,8 @@ std::vector<TomlItem> scan_toml_items(std::string_view text);
 
 // How a value is written into a settings file.
 std::string toml_string_text(std::string_view text);
+// Bare when it can be, else a basic string.
+std::string toml_key_text(std::string_view key);
 std::string toml_bool_text(bool value);
 std::string toml_string_array_text(const std::vector<std::string>& items);
 

@@ -1,6 +1,7 @@
 // How the settings writer spells a value: the string form is chosen by the
 // text's content so that a value reads back unchanged and, where possible,
 // without escapes.
+#include <algorithm>
 #include <cstdio>
 
 #include "config/toml_document.hpp"
@@ -82,6 +83,14 @@ std::string toml_string_text(std::string_view text) {
         return multiline("'''", text, text);
     if (!line_feed) return "\"" + escaped(text, false) + "\"";
     return multiline("\"\"\"", text, escaped(text, true));
+}
+
+std::string toml_key_text(std::string_view key) {
+    const bool bare = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+               c == '_';
+    });
+    return bare ? std::string(key) : "\"" + escaped(key, false) + "\"";
 }
 
 std::string toml_bool_text(bool value) { return value ? "true" : "false"; }

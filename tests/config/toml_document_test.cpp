@@ -7,7 +7,9 @@
 #include <regex>
 #include <sstream>
 
+#include "config/config.hpp"
 #include "config/toml_document.hpp"
+#include "text/text.hpp"
 
 namespace plonte {
 namespace {
@@ -68,6 +70,31 @@ TEST(TomlCorpus, EveryValidFileReadsAndSurvivesAnAddAndRemove) {
     }
 }
 
+TEST(TomlCorpus, EveryTopLevelKeyCanBeReplacedAndRemoved) {
+    // Replacing and removing go through every value and table shape the
+    // corpus has; each result must read again with the key changed or gone.
+    for (const fs::path& file : corpus_files("valid/")) {
+        SCOPED_TRACE(file.string());
+        const TomlDocument original = parsed(slurp(file));
+        for (const auto& [key, value] : original.top_level()) {
+            SCOPED_TRACE(key);
+            TomlDocument replaced = original;
+            replaced.set(key, "\"new\"");
+            const auto& entries = replaced.top_level();
+            const auto it = std::find_if(entries.begin(), entries.end(),
+                                         [&](const auto& e) { return e.first == key; });
+            ASSERT_NE(it, entries.end());
+            EXPECT_EQ(it->second.string, "new");
+            EXPECT_EQ(entries.size(), original.top_level().size());
+
+            TomlDocument removed = original;
+            ASSERT_TRUE(removed.remove(key));
+            EXPECT_FALSE(removed.contains(key));
+            EXPECT_EQ(removed.top_level().size() + 1, original.top_level().size());
+        }
+    }
+}
+
 TEST(TomlCorpus, EveryInvalidFileIsRefusedWithAPositionedReport) {
     const auto files = corpus_files("invalid/");
     ASSERT_GT(files.size(), 400u) << "corpus not found";
@@ -75,9 +102,20 @@ TEST(TomlCorpus, EveryInvalidFileIsRefusedWithAPositionedReport) {
         "TOML parse error at line ([0-9]+), column ([0-9]+)\n( +)\\|\n\\1 \\| [^\n]*\n\\3\\| *\\^+\n[^\n]+\n");
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.string());
-        auto document = TomlDocument::parse(slurp(file));
+        const std::string text = slurp(file);
+        auto document = TomlDocument::parse(text);
         ASSERT_FALSE(document.has_value());
         EXPECT_TRUE(std::regex_match(document.error().message(), layout)) << document.error().message();
+
+        // Loading refuses it too; bytes that are not UTF-8 fail as a read.
+        auto config = load_base_config(file.string());
+        ASSERT_FALSE(config.has_value());
+        if (is_valid_utf8(text)) {
+            EXPECT_EQ(config.error().message(),
+                      "invalid TOML in " + file.string() + ": " + document.error().message());
+        } else {
+            EXPECT_TRUE(config.error().is<ConfigError::Read>());
+        }
     }
 }
 
@@ -248,7 +286,12 @@ TEST(TomlValueText, AwkwardTextsReadBackUnchanged) {
     }
 }
 
-TEST(TomlValueText, BooleansAndArrays) {
+TEST(TomlValueText, KeysBooleansAndArrays) {
+    EXPECT_EQ(toml_key_text("bullet-indent"), "bullet-indent");
+    EXPECT_EQ(toml_key_text("a_B-9"), "a_B-9");
+    EXPECT_EQ(toml_key_text("hash#tag"), "\"hash#tag\"");
+    EXPECT_EQ(toml_key_text("say \"hi\"\n"), "\"say \\\"hi\\\"\\n\"");
+    EXPECT_EQ(toml_key_text(""), "\"\"");
     EXPECT_EQ(toml_bool_text(true), "true");
     EXPECT_EQ(toml_bool_text(false), "false");
     EXPECT_EQ(toml_string_array_text({}), "[]");
