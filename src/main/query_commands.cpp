@@ -2,6 +2,7 @@
 // None takes the lock or writes; each prints only after its last step that
 // can fail.
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "main/read_target.hpp"
 #include "main/settings_loading.hpp"
 #include "main/text_file.hpp"
+#include "notebook/notebook.hpp"
 #include "text/text.hpp"
 
 namespace plonte {
@@ -105,14 +107,18 @@ int run_search_command(const Command::Search& command) {
     std::string text;
     std::string window;
     std::vector<const std::string*> matches;
+    // Opening each note below the open root spares the kernel the walk down
+    // the root's own path every time; the full path is the fallback.
+    const FileDescriptor root(::open(listed->root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     for (const std::string& name : listed->names) {
-        const std::string path = join_root(listed->root, name);
-        if (auto read = read_file_bytes_into(path, text); !read)
-            return fail(cannot_read_message(path, read.error()));
+        const auto read = root ? read_file_bytes_into(root.get(), name, text)
+                               : read_file_bytes_into(AT_FDCWD, join_root(listed->root, name), text);
+        if (!read) return fail(cannot_read_message(join_root(listed->root, name), read.error()));
         switch (match_note(text, query, window)) {
             case NoteMatch::Yes: matches.push_back(&name); break;
             case NoteMatch::No: break;
-            case NoteMatch::NotUtf8: return fail(cannot_read_message(path, FileReadError{0}));
+            case NoteMatch::NotUtf8:
+                return fail(cannot_read_message(join_root(listed->root, name), FileReadError{0}));
         }
     }
     if (matches.empty()) return 1;

@@ -43,9 +43,9 @@ std::string FileReadError::message() const {
     return os_error_text(os_error);
 }
 
-std::expected<void, FileReadError> read_file_bytes_into(const std::string& path, std::string& out) {
+std::expected<void, FileReadError> read_file_bytes_into(int dir_fd, const std::string& path, std::string& out) {
     out.clear();
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor fd(::openat(dir_fd, path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) return std::unexpected(FileReadError{errno});
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) return std::unexpected(FileReadError{errno});
@@ -84,7 +84,7 @@ std::expected<void, FileReadError> read_file_bytes_into(const std::string& path,
 
 std::expected<std::string, FileReadError> read_text_file(const std::string& path) {
     std::string text;
-    if (auto read = read_file_bytes_into(path, text); !read) return std::unexpected(read.error());
+    if (auto read = read_file_bytes_into(AT_FDCWD, path, text); !read) return std::unexpected(read.error());
     if (!is_valid_utf8_text(text)) return std::unexpected(FileReadError{0});
     return text;
 }

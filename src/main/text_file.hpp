@@ -13,9 +13,10 @@ struct FileReadError {
     std::string message() const;
 };
 
-// Replaces `out` with the file's bytes, unchecked; `out` keeps its capacity
-// so a caller reading many files can reuse one buffer.
-std::expected<void, FileReadError> read_file_bytes_into(const std::string& path, std::string& out);
+// Replaces `out` with the bytes of `path` (relative to the open folder
+// `dir_fd`, or AT_FDCWD), unchecked. `out` keeps its capacity so a caller
+// reading many files can reuse one buffer.
+std::expected<void, FileReadError> read_file_bytes_into(int dir_fd, const std::string& path, std::string& out);
 
 // UTF-8 validity with a fast path for the ASCII that most notes are made of.
 bool is_valid_utf8_text(std::string_view bytes);
