@@ -142,6 +142,29 @@ TEST_F(ConfigTest, SetAndUnsetEditTheFileInPlace) {
     EXPECT_EQ(read_file(user_config_path()), "# mine\nstamp = false\nstamp-exclude = [\"a\", \"./b/\"]\n");
 }
 
+TEST_F(ConfigTest, EditFailuresLeaveTheFileAlone) {
+    write_file(user_config_path(), "stamp = \n");
+    for (const auto& args : {std::vector<std::string>{"config", "unset", "stamp"},
+                             {"config", "set", "stamp", "true"}}) {
+        SCOPED_TRACE(args[1]);
+        const RunResult r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.starts_with("plonte: invalid TOML in " + user_config_path() + ": ")) << r.err;
+        EXPECT_EQ(read_file(user_config_path()), "stamp = \n");
+    }
+
+    // The settings folder cannot be made where a file stands.
+    std::filesystem::remove_all(home + "/.config");
+    write_file(home + "/.config", "");
+    env["VISUAL"] = make_editor("visual");
+    const RunResult r = run({"config", "open"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "plonte: ignoring invalid config: cannot read " + user_config_path() +
+                         ": Not a directory (os error 20)\n"
+                         "plonte: cannot create " + home + "/.config/plonte: Not a directory (os error 20)\n");
+    EXPECT_EQ(editor_log(), "");
+}
+
 TEST_F(ConfigTest, NotebookFileRefusesMachineScopedKeysButCanDropThem) {
     write_file(notebook_config(), "editor = \"vi\"\nstamp = true\n");
     RunResult r = run({"config", "set", "editor", "vim", "--notebook", notebook});

@@ -209,6 +209,7 @@ TEST_F(QueryTest, PathPrintsWhereTheNoteIsOrWouldBe) {
 
 TEST_F(QueryTest, PathAndReadFailures) {
     write_file(note_path("a.md"), "");
+    write_file(root + "/outside/.plonte.toml", "daily-folder = \"../x\"\n");
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -223,6 +224,8 @@ TEST_F(QueryTest, PathAndReadFailures) {
         {"unknown name", {"read", "--name", "zzz", "--notebook", notebook}, "plonte: no note named \"zzz\"\n"},
         {"missing notebook", {"read", "a.md", "--notebook", root + "/nope"},
          "plonte: cannot open notebook " + root + "/nope: No such file or directory (os error 2)\n"},
+        {"daily note outside the notebook", {"path", "--date", "2024-05-17", "--notebook", root + "/outside"},
+         "plonte: note targets cannot leave the notebook, got \"../x/2024-05-17.md\"\n"},
         {"missing note", {"read", "gone.md", "--notebook", notebook},
          "plonte: cannot read " + notebook + "/gone.md: No such file or directory (os error 2)\n"},
     };
