@@ -1,8 +1,113 @@
-// The `frontmatter` subcommands: get, set, unset, add and remove of a property.
+// The frontmatter commands: get reads one property of a note without the
+// lock; set, unset, add and remove edit it through the write order and one
+// shared runner.
+#include <cerrno>
+#include <functional>
+#include <utility>
+
+#include "frontmatter/frontmatter.hpp"
 #include "main/commands.hpp"
+#include "main/output.hpp"
+#include "main/read_target.hpp"
+#include "main/text_file.hpp"
+#include "main/write_order.hpp"
+#include "text/text.hpp"
 
 namespace plonte {
 
-int run_frontmatter_command(const FrontmatterCommand&) { return report_not_built("frontmatter"); }
+namespace {
+
+using FrontmatterEdit = std::function<std::expected<std::string, FrontmatterError>(std::string_view)>;
+
+int print_frontmatter_property(std::string_view key, const std::string& path) {
+    // A plain read: writers replace notes by rename, so this sees a whole
+    // note without the lock.
+    std::expected<std::string, FileReadError> text = read_text_file(path);
+    if (!text && text.error().os_error != ENOENT) {
+        return report_failed(cannot_read_message(path, text.error()));
+    }
+    std::expected<std::optional<PropertyValue>, FrontmatterError> value =
+        get_property(text ? std::string_view(*text) : std::string_view(), key);
+    if (!value) return report_failed(value.error().message());
+    if (!*value) return 1;
+    if (const PropertyValue::Text* item = (*value)->as_text()) {
+        write_stdout(item->text + '\n');
+    } else if (const PropertyValue::List* list = (*value)->as_list()) {
+        for (const std::string& entry : list->items) write_stdout(entry + '\n');
+    }
+    return 0;
+}
+
+// `creates`: the subcommand writes a note that did not exist even when the
+// edit leaves the starting text as it was.
+int write_frontmatter_edit(WriteSession& session, const FrontmatterEdit& edit, bool creates) {
+    if (const auto* failed = std::get_if<DailySeed::Failed>(&session.seed.value)) {
+        return report_failed(failed->message);
+    }
+    std::optional<std::string_view> seed;
+    if (const auto* text = std::get_if<DailySeed::Text>(&session.seed.value)) seed = text->text;
+
+    std::expected<NoteText, NotebookError> old = read_note_or_default(session.locked, seed);
+    if (!old) return report_failed(old.error().message());
+    std::expected<std::string, FrontmatterError> edited = edit(old->text);
+    if (!edited) return report_failed(edited.error().message());
+    // Nothing to do: the note keeps its bytes and its updated stamp.
+    if (*edited == old->text && (!creates || old->existed)) return report_written(session.note);
+
+    const bool had_block = old->existed && has_frontmatter(old->text);
+    std::string text = std::move(*edited);
+    if (const std::optional<Stamp> stamp = stamp_for_note(session.stamp_settings, session.note)) {
+        text = stamp_note(text, had_block, *stamp);
+    }
+    std::expected<void, NotebookError> written = write_note_atomically(session.locked, text);
+    if (!written) return report_failed(written.error().message());
+    return report_written(session.note);
+}
+
+int run_frontmatter_write(const TargetArgs& target_args, const NotebookArg& notebook_arg,
+                          const FrontmatterEdit& edit, bool creates) {
+    return run_write_order(target_args, notebook_arg.notebook, true, [&](WriteSession& session) {
+        return write_frontmatter_edit(session, edit, creates);
+    });
+}
+
+int run_frontmatter_get(const FrontmatterCommand::Get& command) {
+    std::expected<NotePath, std::string> note =
+        resolve_read_target(command.target_args, command.notebook_arg.notebook);
+    if (!note) return report_failed(note.error());
+    return print_frontmatter_property(command.key, note->path);
+}
+
+}  // namespace
+
+int run_frontmatter_command(const FrontmatterCommand& command) {
+    return std::visit(
+        [](const auto& sub) -> int {
+            using Sub = std::decay_t<decltype(sub)>;
+            if constexpr (std::is_same_v<Sub, FrontmatterCommand::Get>) {
+                return run_frontmatter_get(sub);
+            } else if constexpr (std::is_same_v<Sub, FrontmatterCommand::Set>) {
+                return run_frontmatter_write(
+                    sub.target_args, sub.notebook_arg,
+                    [&](std::string_view text) { return set_property(text, sub.key, sub.value); },
+                    true);
+            } else if constexpr (std::is_same_v<Sub, FrontmatterCommand::Unset>) {
+                return run_frontmatter_write(
+                    sub.target_args, sub.notebook_arg,
+                    [&](std::string_view text) { return unset_property(text, sub.key); }, false);
+            } else if constexpr (std::is_same_v<Sub, FrontmatterCommand::Add>) {
+                return run_frontmatter_write(
+                    sub.target_args, sub.notebook_arg,
+                    [&](std::string_view text) { return add_list_item(text, sub.key, sub.item); },
+                    true);
+            } else {
+                return run_frontmatter_write(
+                    sub.target_args, sub.notebook_arg,
+                    [&](std::string_view text) { return remove_list_item(text, sub.key, sub.item); },
+                    false);
+            }
+        },
+        command.value);
+}
 
 }  // namespace plonte

@@ -1,0 +1,43 @@
+// The order of steps shared by every command that writes a note: lock
+// folder, merged settings, stamp settings, notebook, notebook lock, target,
+// daily seed, then the command's own runner with the lock held.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "main/cli.hpp"
+#include "main/daily_seed.hpp"
+#include "main/stamp_settings.hpp"
+#include "notebook/notebook.hpp"
+#include "structure/structure.hpp"
+
+namespace plonte {
+
+// What a write runner gets once the note is resolved under the lock.
+struct WriteSession {
+    const StampSettings& stamp_settings;
+    // The `bullet-indent` setting, tab when unset.
+    BulletIndent bullet_indent;
+    const NotePath& note;
+    const LockedNote& locked;
+    DailySeed seed;
+};
+
+using WriteRunner = std::function<int(WriteSession&)>;
+
+// Runs the write order for TARGET, --name or the daily note and hands the
+// locked note to `runner`; the lock is released after it returned. Returns
+// the exit status: the runner's, or 1 after reporting the failing step.
+// `seed_wanted`: a missing daily note starts from the daily template.
+int run_write_order(const TargetArgs& target_args, std::optional<std::string> notebook,
+                    bool seed_wanted, const WriteRunner& runner);
+
+// Reports the failure as "plonte: {message}" and gives the exit status 1.
+int report_failed(std::string_view message);
+
+// Prints the note's path as the result of a successful write; status 0.
+int report_written(const NotePath& note);
+
+}  // namespace plonte
