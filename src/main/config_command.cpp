@@ -43,7 +43,10 @@ std::expected<TargetFile, std::string> locate_target_file(std::optional<std::str
 }
 
 std::string machine_scoped_message(ConfigKey key) {
-    return "`" + std::string(config_key_name(key)) + "` is machine-scoped: a notebook config cannot hold it";
+    std::string message = "`";
+    message += config_key_name(key);
+    message += "` is machine-scoped: a notebook config cannot hold it";
+    return message;
 }
 
 // ---- printers of `config get` ----------------------------------------------
