@@ -24,6 +24,31 @@ std::expected<void, FrontmatterError> validate_key_and_value(std::string_view ke
     return validate_property_value(value);
 }
 
+bool reads_as_list(std::string_view text, std::string_view key,
+                   const std::vector<std::string>& items) {
+    const NoteParts parts = parse_note(text);
+    if (!parts.frontmatter) return false;
+    const auto found = find_property(parts.frontmatter->entries, key);
+    return found && *found && (*found)->value == PropertyValue{PropertyValue::List{items}};
+}
+
+// The note with the list property rewritten in block form. A block list also
+// takes in the indented comment and dash lines that follow it, which the flow
+// list it replaces left alone; where that would leave the list unreadable,
+// the list is written in flow form instead, so that the edit reads back.
+std::string render_list_edit(NoteParts parts, std::string_view key,
+                             const std::vector<std::string>& items) {
+    FrontmatterBlock& block = *parts.frontmatter;
+    const std::string_view eol = block_line_ending(block);
+    NoteParts block_form = parts;
+    upsert_property(*block_form.frontmatter, make_list_property(key, items, eol));
+    std::string text = render_note(block_form);
+    if (reads_as_list(text, key, items)) return text;
+    upsert_property(block, make_flow_list_property(key, items, eol));
+    std::string flow = render_note(parts);
+    return reads_as_list(flow, key, items) ? flow : text;
+}
+
 }  // namespace
 
 std::expected<const BlockEntry::Property*, FrontmatterError> find_property(
@@ -134,8 +159,7 @@ std::expected<std::string, FrontmatterError> add_list_item(std::string_view text
     std::vector<std::string> list = items->value_or(std::vector<std::string>{});
     if (std::find(list.begin(), list.end(), item) != list.end()) return std::string(text);
     list.emplace_back(item);
-    upsert_property(block, make_list_property(key, list, block_line_ending(block)));
-    return render_note(parts);
+    return render_list_edit(std::move(parts), key, list);
 }
 
 std::expected<std::string, FrontmatterError> remove_list_item(std::string_view text,
@@ -151,8 +175,7 @@ std::expected<std::string, FrontmatterError> remove_list_item(std::string_view t
     if (!*items) return std::string(text);
     const std::vector<std::string> kept = list_items_except(**items, item);
     if (kept.size() == (*items)->size()) return std::string(text);
-    upsert_property(block, make_list_property(key, kept, block_line_ending(block)));
-    return render_note(parts);
+    return render_list_edit(std::move(parts), key, kept);
 }
 
 }  // namespace plonte

@@ -57,4 +57,8 @@ namespace plonte {
 // properties and raw lines.
 std::vector<BlockEntry> read_block_entries(std::vector<std::string> lines);
 
+// "{key}: [{item}, ...]{eol}", items plain where a flow list can hold them.
+BlockEntry make_flow_list_property(std::string_view key, const std::vector<std::string>& items,
+                                   std::string_view line_ending);
+
 }  // namespace plonte

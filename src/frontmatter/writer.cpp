@@ -11,6 +11,16 @@ namespace {
 
 constexpr std::string_view plain_unsafe_first = "!\"#%&'*,:>?@[]`{|}";
 
+std::string double_quoted(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
 }  // namespace
 
 bool value_needs_quoting(std::string_view text) {
@@ -27,13 +37,7 @@ bool value_needs_quoting(std::string_view text) {
 
 std::string format_property_value(std::string_view text) {
     if (!value_needs_quoting(text)) return std::string(text);
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '\\' || c == '"') out += '\\';
-        out += c;
-    }
-    out += '"';
-    return out;
+    return double_quoted(text);
 }
 
 BlockEntry make_text_property(std::string_view key, std::string_view value,
@@ -56,6 +60,21 @@ BlockEntry make_list_property(std::string_view key, const std::vector<std::strin
     }
     return BlockEntry{BlockEntry::Property{
         std::string(key), PropertyValue{PropertyValue::List{items}}, std::move(lines)}};
+}
+
+BlockEntry make_flow_list_property(std::string_view key, const std::vector<std::string>& items,
+                                   std::string_view line_ending) {
+    std::string line = std::string(key) + ": [";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string& item = items[i];
+        const bool plain = !item.empty() && !value_needs_quoting(item) &&
+                           item.find_first_of(",[]{}'\"") == std::string::npos;
+        line += (i ? ", " : "") + (plain ? item : double_quoted(item));
+    }
+    line += "]";
+    line += line_ending;
+    return BlockEntry{BlockEntry::Property{std::string(key),
+                                           PropertyValue{PropertyValue::List{items}}, {line}}};
 }
 
 }  // namespace plonte

@@ -116,20 +116,15 @@ void check_edit(std::string_view before, const std::string& after, std::string_v
     EXPECT_EQ(new_parts.body, old_parts.body);
 }
 
-// How often the list property `key` holds `item` after a list edit. A block
-// list absorbs comment and dash lines that follow it, so a rewritten list may
-// read back as opaque (-1); anything else is a fault.
+// How often the list property `key` holds `item` after a list edit; the
+// property must read back as a list.
 int list_count_after_edit(const std::string& text, const std::string& key,
                           const std::string& item) {
     const auto got = get_property(text, key);
-    if (!got) {
-        EXPECT_EQ(got.error(), (FrontmatterError{FrontmatterError::Opaque{key}}));
-        return -1;
-    }
-    if (!*got) return 0;
-    const auto* list = (*got)->as_list();
-    EXPECT_TRUE(list);
-    return list ? static_cast<int>(std::count(list->items.begin(), list->items.end(), item)) : -1;
+    EXPECT_TRUE(got && *got && (*got)->as_list());
+    if (!got || !*got || !(*got)->as_list()) return -1;
+    const auto& items = (*got)->as_list()->items;
+    return static_cast<int>(std::count(items.begin(), items.end(), item));
 }
 
 TEST(Generated, RoundTripAndLocalEdits) {
@@ -167,7 +162,8 @@ TEST(Generated, RoundTripAndLocalEdits) {
         }
         if (auto r = add_list_item(note, key, value)) {
             check_edit(note, *r, key);
-            EXPECT_NE(list_count_after_edit(*r, key, value), 0);
+            EXPECT_GE(list_count_after_edit(*r, key, value), 1);
+            EXPECT_EQ(add_list_item(*r, key, value), *r);
         }
         // Remove an item the list holds when there is one.
         std::string item = value;
@@ -177,7 +173,9 @@ TEST(Generated, RoundTripAndLocalEdits) {
         }
         if (auto r = remove_list_item(note, key, item)) {
             check_edit(note, *r, key);
-            EXPECT_LE(list_count_after_edit(*r, key, item), 0);
+            if (*r != note) {
+                EXPECT_EQ(list_count_after_edit(*r, key, item), 0);
+            }
         }
         const auto stamp = validate_stamp("created", "updated", "2024-05-06 07:08");
         ASSERT_TRUE(stamp);
