@@ -1,0 +1,82 @@
+// Failing writes under the real binary: with creating, writing, flushing or
+// renaming the temporary file made to fail by the preloaded shim, a note or
+// settings file keeps every byte it had, the command reports the failure
+// with status 1, and the next write goes through.
+#include <algorithm>
+#include <filesystem>
+
+#include "cli/harness.hpp"
+
+namespace plonte::cli_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Fault {
+    std::string name;
+    std::string os_text;
+};
+
+const std::vector<Fault> faults = {
+    {"open", "Permission denied (os error 13)"},
+    {"write", "No space left on device (os error 28)"},
+    {"short-write", "No space left on device (os error 28)"},
+    {"fsync", "Input/output error (os error 5)"},
+    {"rename", "Invalid cross-device link (os error 18)"},
+};
+
+class WriteFaults : public CliTest {
+protected:
+    RunResult run_failing(const std::string& fault, const std::vector<std::string>& args) {
+        std::map<std::string, std::string> saved = env;
+        env["LD_PRELOAD"] = PLONTE_FAULT_SHIM;
+        env["PLONTE_FAULT"] = fault;
+        // Under AddressSanitizer the shim loads before the runtime.
+        env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+        RunResult result = run(args);
+        env = saved;
+        return result;
+    }
+
+    static void expect_reported(const RunResult& result, const Fault& fault,
+                                const std::string& path_part) {
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(result.err.starts_with("plonte: cannot write ")) << result.err;
+        EXPECT_TRUE(result.err.ends_with(": " + fault.os_text + "\n")) << result.err;
+        EXPECT_NE(result.err.find(path_part), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+
+    static std::vector<std::string> names_in(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(WriteFaults, SettingsWriterKeepsTheFile) {
+    const std::string text = "# kept as it is\nstamp = false\nbullet-indent = \"tab\"\n";
+    write_file(user_config_path(), text);
+    const std::vector<std::vector<std::string>> commands = {
+        {"config", "set", "bullet-indent", "spaces"},
+        {"config", "unset", "stamp"},
+    };
+    for (const Fault& fault : faults) {
+        for (const auto& args : commands) {
+            SCOPED_TRACE(fault.name + ": " + args[1]);
+            expect_reported(run_failing(fault.name, args), fault, user_config_path());
+            EXPECT_EQ(read_file(user_config_path()), text);
+            // The settings writer removes its temporary file after a failure.
+            EXPECT_EQ(names_in(home + "/.config/plonte"), std::vector<std::string>{"config.toml"});
+        }
+    }
+    const RunResult result = run(commands[0]);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read_file(user_config_path()),
+              "# kept as it is\nstamp = false\nbullet-indent = \"spaces\"\n");
+}
+
+}  // namespace
+}  // namespace plonte::cli_test
