@@ -40,6 +40,12 @@ bool fd_matches(int fd) {
     return path_matches(path);
 }
 
+bool refuse_create(const char* path, int flags) {
+    if (!(flags & O_CREAT) || !fault_is("open") || !path_matches(path)) return false;
+    errno = EACCES;
+    return true;
+}
+
 template <class F>
 F next(const char* name) {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
@@ -49,33 +55,25 @@ F next(const char* name) {
 
 extern "C" {
 
+// The mode argument is there only when the flags create a file.
+#define PLONTE_MODE_ARG(flags, mode)                      \
+    mode_t mode = 0;                                      \
+    if ((flags) & (O_CREAT | O_TMPFILE)) {                \
+        va_list args;                                     \
+        va_start(args, flags);                            \
+        mode = static_cast<mode_t>(va_arg(args, int));    \
+        va_end(args);                                     \
+    }
+
 int open(const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, int));
-        va_end(args);
-    }
-    if ((flags & O_CREAT) && fault_is("open") && path_matches(path)) {
-        errno = EACCES;
-        return -1;
-    }
+    PLONTE_MODE_ARG(flags, mode)
+    if (refuse_create(path, flags)) return -1;
     return next<int (*)(const char*, int, ...)>("open")(path, flags, mode);
 }
 
 int openat(int dir, const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, int));
-        va_end(args);
-    }
-    if ((flags & O_CREAT) && fault_is("open") && path_matches(path)) {
-        errno = EACCES;
-        return -1;
-    }
+    PLONTE_MODE_ARG(flags, mode)
+    if (refuse_create(path, flags)) return -1;
     return next<int (*)(int, const char*, int, ...)>("openat")(dir, path, flags, mode);
 }
 
