@@ -1,11 +1,11 @@
 // Whole-file UTF-8 reads through a scoped file descriptor.
 #include "main/text_file.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "notebook/notebook.hpp"
@@ -47,11 +47,9 @@ std::expected<void, FileReadError> read_file_bytes_into(int dir_fd, const std::s
     out.clear();
     const FileDescriptor fd(::openat(dir_fd, path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) return std::unexpected(FileReadError{errno});
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) return std::unexpected(FileReadError{errno});
-    // The size is only a hint: the file may change while it is read. One
-    // byte more than the size lets the usual case end with one short read.
-    std::size_t want = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 4096;
+    // No size is asked for: a buffer that a caller reuses is usually large
+    // enough already, and the file could change size while it is read anyway.
+    std::size_t want = std::max<std::size_t>(out.capacity(), 16 * 1024);
     int error = 0;
     bool done = false;
     while (!done && error == 0) {
