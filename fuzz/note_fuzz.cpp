@@ -35,12 +35,14 @@ void check_parse(std::string_view text) {
     }
 }
 
-// What is left of the note outside its block must not move.
+// What is left of the note outside its block must not move. A byte order
+// mark that opened the body becomes the note's own when an edit drops the
+// block before it; the bytes are the same.
 void check_body_kept(std::string_view before, std::string_view after) {
     NoteParts old_parts = parse_note(before);
     NoteParts new_parts = parse_note(after);
-    fuzz::check(new_parts.prefix == old_parts.prefix, "byte order mark changed", after);
-    fuzz::check(new_parts.body == old_parts.body, "body changed", after);
+    fuzz::check(new_parts.prefix + new_parts.body == old_parts.prefix + old_parts.body,
+                "body changed", after);
 }
 
 void check_text_value(std::string_view note, std::string_view key, std::string_view value) {

@@ -22,7 +22,14 @@ void check_task(std::string_view note, std::string_view match, const Scope& scop
     else
         check((note[at] == 'x' || note[at] == 'X') && (*result)[at] == ' ',
               "uncheck wrote the wrong byte", *result);
+    // A bullet path whose prefix runs over the box no longer matches once
+    // the box turned; anything else must find the same task again.
+    auto path_lost = [](const StructureError& error) {
+        return error.kind == StructureError::Kind::NoBullet ||
+               error.kind == StructureError::Kind::MultipleBullets;
+    };
     auto again = set_task_state(*result, match, scope, checked);
+    if (!again && path_lost(again.error())) return;
     check(again.has_value() && *again == *result, "task edit is not idempotent", *result);
     auto undone = set_task_state(*result, match, scope, !checked);
     check(undone.has_value(), "task edit cannot be undone", *result);
