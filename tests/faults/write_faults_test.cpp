@@ -78,5 +78,53 @@ TEST_F(WriteFaults, SettingsWriterKeepsTheFile) {
               "# kept as it is\nstamp = false\nbullet-indent = \"spaces\"\n");
 }
 
+TEST_F(WriteFaults, NoteWritersKeepTheNote) {
+    write_file(user_config_path(), "default-notebook = \"" + notebook + "\"\nstamp = false\n");
+    const std::string note = "---\nk: v\n---\n# Tasks\n\n- [ ] call\n- drop\n";
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        std::string after;  // the note once the write goes through
+    };
+    const std::vector<Case> cases = {
+        {"append", {"append", "- new", "--under", "Tasks", "a.md"},
+         "---\nk: v\n---\n# Tasks\n\n- [ ] call\n- drop\n- new\n"},
+        {"check", {"check", "a.md", "--match", "call"},
+         "---\nk: v\n---\n# Tasks\n\n- [x] call\n- drop\n"},
+        {"remove", {"remove", "a.md", "--match", "drop"},
+         "---\nk: v\n---\n# Tasks\n\n- [ ] call\n"},
+        {"frontmatter set", {"frontmatter", "set", "k", "w", "a.md"},
+         "---\nk: w\n---\n# Tasks\n\n- [ ] call\n- drop\n"},
+    };
+    for (const Case& c : cases) {
+        for (const Fault& fault : faults) {
+            SCOPED_TRACE(c.name + " with failing " + fault.name);
+            write_file(note_path("a.md"), note);
+            // Every step before the rename names the temporary file, the rename the note.
+            expect_reported(run_failing(fault.name, c.args), fault,
+                            fault.name == "rename" ? note_path("a.md") : ".plonte-tmp");
+            EXPECT_EQ(read_file(note_path("a.md")), note);
+            // A temporary file left behind is never listed as a note.
+            EXPECT_EQ(run({"list"}).out, "a.md\n");
+        }
+        SCOPED_TRACE(c.name + " without a fault");
+        write_file(note_path("a.md"), note);
+        const RunResult result = run(c.args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(read_file(note_path("a.md")), c.after);
+        EXPECT_EQ(names_in(notebook), std::vector<std::string>{"a.md"});
+    }
+}
+
+TEST_F(WriteFaults, FailedFirstWriteCreatesNoNote) {
+    write_file(user_config_path(), "default-notebook = \"" + notebook + "\"\n");
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        expect_reported(run_failing(fault.name, {"append", "- entry", "new.md"}), fault, notebook);
+        EXPECT_FALSE(exists(note_path("new.md")));
+        EXPECT_EQ(run({"list"}).out, "");
+    }
+}
+
 }  // namespace
 }  // namespace plonte::cli_test
