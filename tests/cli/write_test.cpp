@@ -237,6 +237,20 @@ TEST_F(WriteFixture, SettingsAndNotebookFailures) {
         SCOPED_TRACE(c.name);
         expect_failure(run(c.args), c.message);
     }
+
+    // The notebook's settings are read for a named target too.
+    write_notebook_config("stamp = \"yes\"\n");
+    const RunResult bad_settings = run({"append", "x", "a.md", "--notebook", notebook});
+    expect_failure(bad_settings, "");
+    EXPECT_NE(bad_settings.err.find(".plonte.toml"), std::string::npos) << bad_settings.err;
+    write_notebook_config("");
+
+    // A lock folder that cannot be made: a file stands in its way.
+    write_file(root + "/blocker", "");
+    env["XDG_STATE_HOME"] = root + "/blocker";
+    expect_failure(run({"append", "x", "a.md", "--notebook", notebook}),
+                   "cannot create lock directory " + root +
+                       "/blocker/plonte/locks: Not a directory (os error 20)");
     EXPECT_EQ(read_note("a.md"), "");
 }
 
