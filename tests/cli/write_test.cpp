@@ -138,6 +138,15 @@ TEST_F(WriteFixture, StampsCreatedAndUpdated) {
     write_config("stamp = false\n");
     ASSERT_EQ(run({"append", "y", "d.md"}).status, 0);
     EXPECT_EQ(read_note("d.md"), "y\n");
+    // A note seeded from a template had no block before this write, so it
+    // gets the created stamp after the template's own properties.
+    write_config("daily-template = \"tpl.md\"\n");
+    write_note("tpl.md", "---\ntype: daily\n---\n# {{title}}\n");
+    ASSERT_EQ(run({"append", "- x", "--date", "2024-05-17"}).status, 0);
+    const std::string daily = read_note("2024-05-17.md");
+    EXPECT_TRUE(std::regex_match(
+        daily, std::regex("---\ntype: daily\ncreated: (" + stamp + ")\nupdated: \\1\n---\n# 2024-05-17\n- x\n")))
+        << daily;
 }
 
 TEST_F(WriteFixture, FailuresReportAndWriteNothing) {
