@@ -98,11 +98,6 @@ TomlParseError to_parse_error(const toml::parse_error& error, std::string_view t
     return out;
 }
 
-std::string_view line_ending_of(std::string_view text) {
-    const std::size_t lf = text.find('\n');
-    return lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r' ? "\r\n" : "\n";
-}
-
 struct Splice {
     std::size_t begin;
     std::size_t end;
@@ -124,6 +119,19 @@ std::string apply_splices(std::string_view text, std::vector<Splice> splices) {
     }
     out.append(text.substr(pos));
     return out;
+}
+
+// An edited document ends each key-value and table-header line with a bare
+// line feed, whatever the line had (CR LF or nothing at the end of the
+// text); comment and blank lines, and the inside of multi-line values, stay
+// as they are.
+std::string with_key_lines_ending_in_lf(std::string_view text) {
+    std::vector<Splice> splices;
+    for (const std::size_t at : scan_toml_key_line_ends(text)) {
+        if (at >= text.size()) splices.push_back({at, at, "\n"});
+        else if (text[at] == '\r') splices.push_back({at, at + 2, "\n"});
+    }
+    return apply_splices(text, std::move(splices));
 }
 
 // The whole extent of an item: its comment lines above, its line(s), and
@@ -185,7 +193,6 @@ void TomlDocument::reload(std::string text) {
 }
 
 void TomlDocument::set(std::string_view key, std::string_view value_text) {
-    const std::string_view eol = line_ending_of(text_);
     const std::string fresh_line = toml_key_text(key) + " = " + std::string(value_text);
     std::vector<Splice> splices;
     bool placed = false;
@@ -209,14 +216,14 @@ void TomlDocument::set(std::string_view key, std::string_view value_text) {
     }
     if (!placed) {
         std::size_t at = text_.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-        std::string line = fresh_line + std::string(eol);
+        std::string line = fresh_line + "\n";
         if (last_pair != nullptr) {
             at = last_pair->end;
-            if (last_pair->end == last_pair->content_end) line = std::string(eol) + line;
+            if (last_pair->end == last_pair->content_end) line = "\n" + line;
         }
         splices.push_back({at, at, std::move(line)});
     }
-    reload(apply_splices(text_, std::move(splices)));
+    reload(with_key_lines_ending_in_lf(apply_splices(text_, std::move(splices))));
 }
 
 bool TomlDocument::remove(std::string_view key) {
@@ -224,7 +231,7 @@ bool TomlDocument::remove(std::string_view key) {
     for (const TomlItem& item : items_)
         if (item.first_name == key) splices.push_back(removal(item));
     if (splices.empty()) return false;
-    reload(apply_splices(text_, std::move(splices)));
+    reload(with_key_lines_ending_in_lf(apply_splices(text_, std::move(splices))));
     return true;
 }
 

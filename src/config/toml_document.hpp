@@ -84,6 +84,9 @@ public:
     // an existing value is replaced on its own line, a table of that name
     // goes and the key moves to the last top-level pair, a new key follows
     // the last top-level pair.
+    // After `set` and a successful `remove`, every key-value and table-header
+    // line ends with a single line feed, even in a CR LF file; comment and
+    // blank lines keep their endings. An unedited document keeps its text.
     void set(std::string_view key, std::string_view value_text);
 
     // Removes the key, its line and the comment lines above it, or a table
@@ -102,6 +105,9 @@ private:
 
 // The layout of a text the TOML reader has accepted.
 std::vector<TomlItem> scan_toml_items(std::string_view text);
+// The end (before the line ending) of every key-value line and table-header
+// line of such a text, tables' own lines included, in file order.
+std::vector<std::size_t> scan_toml_key_line_ends(std::string_view text);
 
 // How a value is written into a settings file.
 std::string toml_string_text(std::string_view text);

@@ -18,6 +18,10 @@ public:
 
     std::vector<TomlItem> scan();
 
+    // Where each key-value line and table-header line ends (before its line
+    // ending), tables' own lines included; filled by `scan`.
+    std::vector<std::size_t> key_line_ends;
+
 private:
     char at(std::size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
     bool starts_with(std::size_t pos, std::string_view s) const {
@@ -252,6 +256,7 @@ std::vector<TomlItem> Scanner::scan() {
             pos = finish_line(skip_value(skip_blanks(pos + 1)), item.content_end);
             item.kind = TomlItem::Kind::Pair;
         }
+        key_line_ends.push_back(item.content_end);
         item.end = pos;
         item.section_end = pos;
         decor_begin = pos;
@@ -267,5 +272,11 @@ std::vector<TomlItem> Scanner::scan() {
 }  // namespace
 
 std::vector<TomlItem> scan_toml_items(std::string_view text) { return Scanner(text).scan(); }
+
+std::vector<std::size_t> scan_toml_key_line_ends(std::string_view text) {
+    Scanner scanner(text);
+    scanner.scan();
+    return std::move(scanner.key_line_ends);
+}
 
 }  // namespace plonte

@@ -70,8 +70,10 @@ TEST_F(EditConfig, TextAfterEachEdit) {
          set(set_config_editor, "sh -c \"vi 'x'\""), "editor = \"\"\"sh -c \"vi 'x'\"\"\"\"\n"},
         {"date format with a backslash: literal string", "",
          set(set_config_daily_date_format, "%Y\\%m"), "daily-date-format = '%Y\\%m'\n"},
-        {"CR LF file", "# c\r\nstamp = true\r\n", set(set_config_stamp_format, "%Y"),
-         "# c\r\nstamp = true\r\nstamp-format = \"%Y\"\r\n"},
+        {"CR LF file: key lines end in LF, comment lines keep CR LF", "# c\r\nstamp = true\r\n",
+         set(set_config_stamp_format, "%Y"), "# c\r\nstamp = true\nstamp-format = \"%Y\"\n"},
+        {"CR LF file: unset", "# c\r\nstamp = true\r\n# d\r\neditor = \"vi\"\r\n", unset("editor"),
+         "# c\r\nstamp = true\n"},
         {"no newline at the end", "stamp = true", set(set_config_stamp_created_key, "born"),
          "stamp = true\nstamp-created-key = \"born\"\n"},
         {"dotted keys of the name", "daily-template.a = 1\nstamp = true\n",
@@ -187,13 +189,16 @@ TEST_F(EditConfig, UnsetOfAnAbsentKeyWritesNothing) {
     EXPECT_FALSE(exists(path("plonte")));
 
     const std::string file = path("config.toml");
-    write_file(file, "# stamp = true\n[t]\nstamp = 1\n");
+    // CR LF: a write would also be seen in the key lines' endings.
+    const std::string text = "# stamp = true\r\n[t]\r\nstamp = 1\r\n";
+    write_file(file, text);
     struct timespec old_times[2] = {{1000000, 0}, {1000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old_times, 0), 0);
     ASSERT_TRUE(unset_config_key(file, "stamp").has_value());
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mtim.tv_sec, 1000000);
+    EXPECT_EQ(read_file(file), text);
 
     write_file(file, "stamp = \n");
     auto invalid = unset_config_key(file, "stamp");
