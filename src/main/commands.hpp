@@ -19,7 +19,4 @@ int run_remove_command(const Command::Remove& command);
 int run_check_command(const MatchArgs& command, bool checked);
 int run_frontmatter_command(const FrontmatterCommand& command);
 
-// Reports that a command is not available in this build; returns 1.
-int report_not_built(std::string_view command_name);
-
 }  // namespace plonte
