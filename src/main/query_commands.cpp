@@ -1,6 +1,7 @@
 // The commands that only look at the notebook: path, read, list and search.
 // None takes the lock or writes; each prints only after its last step that
 // can fail.
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -45,6 +46,53 @@ std::size_t block_end(std::string_view text, std::size_t start) {
     return end;
 }
 
+// Appends `block` case-folded to `out`, or returns false if it is not UTF-8.
+// Runs of ASCII words are valid by construction, so they are lowered eight
+// bytes at a time straight into `out` with no separate validating pass; only
+// other characters are decoded, checked and folded one by one.
+bool fold_valid_into(std::string& out, std::string_view block) {
+    constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
+    const char* const data = block.data();
+    const std::size_t size = block.size();
+    std::size_t pos = 0;
+    while (pos < size) {
+        std::size_t run = pos;
+        while (run + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, data + run, 8);
+            if (word & high_bits) break;
+            run += 8;
+        }
+        while (run < size && static_cast<unsigned char>(data[run]) < 0x80) ++run;
+        if (run > pos) {
+            const std::size_t used = out.size();
+            out.resize_and_overwrite(used + (run - pos), [&](char* dest, std::size_t n) {
+                std::size_t i = used;
+                const char* src = data + pos;
+                for (; i + 8 <= n; i += 8, src += 8) {
+                    std::uint64_t word;
+                    std::memcpy(&word, src, 8);
+                    // Bit 0x20 on bytes from 'A' to 'Z'; no byte carries into
+                    // the next since all are below 0x80.
+                    const std::uint64_t at_least_a = word + 0x3F3F3F3F3F3F3F3FULL;
+                    const std::uint64_t above_z = word + 0x2525252525252525ULL;
+                    word |= ((at_least_a & ~above_z) & high_bits) >> 2;
+                    std::memcpy(dest + i, &word, 8);
+                }
+                for (; i < n; ++i, ++src) dest[i] = (*src >= 'A' && *src <= 'Z') ? static_cast<char>(*src + 32) : *src;
+                return n;
+            });
+            pos = run;
+            if (pos >= size) break;
+        }
+        const DecodedChar decoded = decode_utf8_at(block, pos);
+        if (!decoded.valid) return false;
+        case_fold_into(out, block.substr(pos, decoded.length));
+        pos += decoded.length;
+    }
+    return true;
+}
+
 enum class NoteMatch { Yes, No, NotUtf8 };
 
 // Whether the folded text holds the folded query. The text is validated and
@@ -57,10 +105,12 @@ NoteMatch match_note(std::string_view text, std::string_view folded_query, std::
     for (std::size_t start = 0, end = 0; start < text.size(); start = end) {
         end = block_end(text, start);
         const std::string_view block = text.substr(start, end - start);
-        if (!is_valid_utf8_text(block)) return NoteMatch::NotUtf8;
-        if (found) continue;
+        if (found) {
+            if (!is_valid_utf8_text(block)) return NoteMatch::NotUtf8;
+            continue;
+        }
         window.erase(0, window.size() - std::min(window.size(), folded_query.size() - 1));
-        case_fold_into(window, block);
+        if (!fold_valid_into(window, block)) return NoteMatch::NotUtf8;
         found = contains_bytes(window, folded_query);
     }
     return found ? NoteMatch::Yes : NoteMatch::No;

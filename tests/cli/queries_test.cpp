@@ -351,5 +351,25 @@ TEST_F(QueryTest, SearchStopsAtANoteItCannotRead) {
     EXPECT_EQ(r.err, "plonte: cannot read " + notebook + "/b.md: stream did not contain valid UTF-8\n");
 }
 
+TEST_F(QueryTest, SearchRefusesBytesThatAreNotUtf8BeforeAnyMatch) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"stray continuation in ASCII", "abcdefgh\x80ijklmnop match\n"},
+        {"overlong after a fold", "\xc3\x9f\xc0\xaf match\n"},
+        {"cut short at the end", std::string(9000, 'q') + "\xe2\x82"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(note_path("bad.md"), c.text);
+        const RunResult r = run({"search", "MATCH", "--notebook", notebook});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "plonte: cannot read " + notebook + "/bad.md: stream did not contain valid UTF-8\n");
+    }
+}
+
 }  // namespace
 }  // namespace plonte::cli_test
