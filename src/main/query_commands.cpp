@@ -51,40 +51,12 @@ std::size_t block_end(std::string_view text, std::size_t start) {
 // bytes at a time straight into `out` with no separate validating pass; only
 // other characters are decoded, checked and folded one by one.
 bool fold_valid_into(std::string& out, std::string_view block) {
-    constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
-    const char* const data = block.data();
-    const std::size_t size = block.size();
     std::size_t pos = 0;
-    while (pos < size) {
-        std::size_t run = pos;
-        while (run + 8 <= size) {
-            std::uint64_t word;
-            std::memcpy(&word, data + run, 8);
-            if (word & high_bits) break;
-            run += 8;
-        }
-        while (run < size && static_cast<unsigned char>(data[run]) < 0x80) ++run;
-        if (run > pos) {
-            const std::size_t used = out.size();
-            out.resize_and_overwrite(used + (run - pos), [&](char* dest, std::size_t n) {
-                std::size_t i = used;
-                const char* src = data + pos;
-                for (; i + 8 <= n; i += 8, src += 8) {
-                    std::uint64_t word;
-                    std::memcpy(&word, src, 8);
-                    // Bit 0x20 on bytes from 'A' to 'Z'; no byte carries into
-                    // the next since all are below 0x80.
-                    const std::uint64_t at_least_a = word + 0x3F3F3F3F3F3F3F3FULL;
-                    const std::uint64_t above_z = word + 0x2525252525252525ULL;
-                    word |= ((at_least_a & ~above_z) & high_bits) >> 2;
-                    std::memcpy(dest + i, &word, 8);
-                }
-                for (; i < n; ++i, ++src) dest[i] = (*src >= 'A' && *src <= 'Z') ? static_cast<char>(*src + 32) : *src;
-                return n;
-            });
-            pos = run;
-            if (pos >= size) break;
-        }
+    while (pos < block.size()) {
+        const std::size_t run = ascii_prefix_length(block.substr(pos));
+        append_ascii_lowered(out, block.substr(pos, run));
+        pos += run;
+        if (pos >= block.size()) break;
         const DecodedChar decoded = decode_utf8_at(block, pos);
         if (!decoded.valid) return false;
         case_fold_into(out, block.substr(pos, decoded.length));

@@ -41,23 +41,10 @@ void map_text_into(std::string& out, std::string_view text, std::span<const unic
     const std::size_t size = text.size();
     std::size_t pos = 0;
     while (pos < size) {
-        while (pos + 8 <= size) {
-            std::uint64_t word;
-            std::memcpy(&word, data + pos, 8);
-            if (word & kHighBits) break;
-            word = ascii_lower_8(word);
-            char bytes[8];
-            std::memcpy(bytes, &word, 8);
-            out.append(bytes, 8);
-            pos += 8;
-        }
+        const std::size_t run = ascii_prefix_length(text.substr(pos));
+        append_ascii_lowered(out, text.substr(pos, run));
+        pos += run;
         if (pos >= size) break;
-        const char c = data[pos];
-        if (static_cast<unsigned char>(c) < 0x80) {
-            out.push_back(ascii_lower(c));
-            ++pos;
-            continue;
-        }
         const DecodedChar d = decode_utf8_at(text, pos);
         const unicode::CaseMapping* m = d.valid ? find_mapping(table, d.code_point) : nullptr;
         if (m == nullptr) {
@@ -77,6 +64,36 @@ bool is_ascii(std::string_view s) {
 }
 
 }  // namespace
+
+std::size_t ascii_prefix_length(std::string_view text) {
+    const char* const data = text.data();
+    std::size_t n = 0;
+    while (n + 8 <= text.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, data + n, 8);
+        if (word & kHighBits) break;
+        n += 8;
+    }
+    while (n < text.size() && static_cast<unsigned char>(data[n]) < 0x80) ++n;
+    return n;
+}
+
+void append_ascii_lowered(std::string& out, std::string_view ascii) {
+    const std::size_t used = out.size();
+    // Written straight into the grown string, eight bytes at a time.
+    out.resize_and_overwrite(used + ascii.size(), [&](char* dest, std::size_t n) {
+        const char* src = ascii.data();
+        std::size_t i = used;
+        for (; i + 8 <= n; i += 8, src += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, src, 8);
+            word = ascii_lower_8(word);
+            std::memcpy(dest + i, &word, 8);
+        }
+        for (; i < n; ++i, ++src) dest[i] = ascii_lower(*src);
+        return n;
+    });
+}
 
 void case_fold_into(std::string& out, std::string_view text) {
     map_text_into(out, text, unicode::case_folding);
