@@ -1,13 +1,16 @@
-// Cost of one `plonte append` on a 100 KB note: median wall time of the
-// whole process (plain and placed), and the floor of the same rewrite done
+// Cost of one note write from the command line: `plonte append` on a
+// ~100 KB note (plain, and placed under a heading) and `plonte new` of a
+// missing note, each against the floor of the same durable replacement done
 // in-process (read, temporary sibling, fsync, rename, folder fsync), with
-// the cost of a run that writes nothing (`plonte path`) for the start-up.
+// `plonte path` (start-up and target, no write) for reference. Every round
+// runs each of them once, so load changes fall on all alike; medians are
+// printed, with the peak memory of one more run of each under /usr/bin/time.
+//   append_bench PLONTE RUNS [NOTEBOOK]
+// The notes are made in NOTEBOOK (default: a new temporary one) and removed
+// afterwards. Output lines: NAME MS ms [KB KB-peak] [RATIO x FLOOR].
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,12 +20,15 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "spawn_timer.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+const char* const append_name = "plonte-bench-append.md";
+const char* const new_name = "plonte-bench-new.md";
 
 // A journal-like note: sections of bullets with nested children, ~100 KB.
 std::string make_note() {
@@ -44,6 +50,7 @@ void write_file(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// The note's text, or nothing for a missing note.
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream buffer;
@@ -51,42 +58,18 @@ std::string read_file(const fs::path& path) {
     return buffer.str();
 }
 
-double run_plonte(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        std::perror("posix_spawn");
-        std::exit(1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const std::chrono::duration<double, std::milli> took = Clock::now() - start;
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "plonte failed\n");
-        std::exit(1);
-    }
-    return took.count();
-}
-
-// The rewrite every note write pays for, without process start or parsing.
+// The durable replacement every note write pays for, without process start
+// or parsing: the note plus ENTRY lands under the note's name.
 double floor_write(const fs::path& note, const std::string& entry) {
     const auto start = Clock::now();
     std::string text = read_file(note);
     text += entry;
-    const fs::path temp = note.parent_path() / ".bench.plonte-tmp";
-    // A fresh file each time, as the note writer makes one.
-    unlink(temp.c_str());
+    const fs::path temp = note.parent_path() / ".plonte-bench.tmp";
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
         fsync(fd) != 0 || close(fd) != 0 || rename(temp.c_str(), note.c_str()) != 0) {
         std::perror("floor write");
+        unlink(temp.c_str());
         std::exit(1);
     }
     const int dir = open(note.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -96,26 +79,39 @@ double floor_write(const fs::path& note, const std::string& entry) {
     return took.count();
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+struct Row {
+    const char* name;
+    std::vector<std::string> args;  // empty for a floor
+    const char* floor;              // the row this one is compared with
+    bool creates;                   // makes the missing note, removed before each run
+    std::vector<double> times;
+    long peak = 0;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: append_bench PLONTE [RUNS]\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: append_bench PLONTE RUNS [NOTEBOOK]\n");
         return 2;
     }
     const std::string plonte = argv[1];
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+    const int runs = std::max(1, std::atoi(argv[2]));
 
     char pattern[] = "/tmp/plonte-bench-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     const fs::path base = pattern;
-    const fs::path notebook = base / "notebook";
+    const fs::path notebook = argc > 3 ? fs::path(argv[3]) : base / "notebook";
     fs::create_directories(notebook);
+    const fs::path append_path = notebook / append_name;
+    const fs::path new_path = notebook / new_name;
+    if (fs::exists(append_path) || fs::exists(new_path)) {
+        std::fprintf(stderr, "append_bench: %s or %s is already in %s; it is not mine to replace\n",
+                     append_name, new_name, notebook.c_str());
+        fs::remove_all(base);
+        return 1;
+    }
+    // Settings of our own: no stamps, locks in the scratch folder.
     fs::create_directories(base / "config" / "plonte");
     write_file(base / "config" / "plonte" / "config.toml", "stamp = false\n");
     setenv("HOME", base.c_str(), 1);
@@ -123,43 +119,47 @@ int main(int argc, char** argv) {
     setenv("XDG_STATE_HOME", (base / "state").c_str(), 1);
 
     const std::string note = make_note();
-    const fs::path note_path = notebook / "log.md";
-    struct Variant {
-        const char* name;
-        std::vector<std::string> args;
-    };
     const std::string nb = notebook.string();
-    const Variant variants[] = {
-        {"plain", {plonte, "append", "- an entry", "log.md", "--notebook", nb}},
-        {"placed", {plonte, "append", "- an entry", "log.md", "--under", "Inbox",
-                    "--under-bullet", "today", "--notebook", nb}},
+    const std::string entry = "- an entry";
+    std::vector<Row> rows = {
+        {"floor-append", {}, nullptr, false, {}},
+        {"append-plain", {plonte, "append", entry, append_name, "--notebook", nb}, "floor-append", false, {}},
+        {"append-placed", {plonte, "append", entry, append_name, "--under", "Inbox", "--notebook", nb},
+         "floor-append", false, {}},
+        {"floor-new", {}, nullptr, true, {}},
+        {"new", {plonte, "new", new_name, "--notebook", nb}, "floor-new", true, {}},
+        {"path", {plonte, "path", append_name, "--notebook", nb}, nullptr, false, {}},
     };
-
-    std::vector<double> floor;
-    for (int i = 0; i < runs; ++i) {
-        if (i % 20 == 0) write_file(note_path, note);
-        floor.push_back(floor_write(note_path, "- an entry\n"));
-    }
-    const double floor_ms = median(floor);
-    std::printf("note size: %zu bytes, %d runs each\n", note.size(), runs);
-    std::printf("floor (in-process rewrite, 2 fsyncs): %.3f ms\n", floor_ms);
-    // What a run costs before any write: process start, settings, target.
-    std::vector<double> start_up;
-    for (int i = 0; i < runs; ++i) {
-        start_up.push_back(run_plonte({plonte, "path", "log.md", "--notebook", notebook.string()}));
-    }
-    std::printf("plonte path (start-up, no write): %.3f ms\n", median(start_up));
-    for (const Variant& variant : variants) {
-        std::vector<double> times;
-        for (int i = 0; i < runs; ++i) {
-            // Keep the note near 100 KB: restore it every 20 appends.
-            if (i % 20 == 0) write_file(note_path, note);
-            times.push_back(run_plonte(variant.args));
+    // One uncounted round first, then RUNS counted ones; one more round
+    // under /usr/bin/time for the peak memory.
+    for (int round = 0; round <= runs + 1; ++round) {
+        // Keep the note near 100 KB.
+        if (round % 10 == 0) write_file(append_path, note);
+        for (Row& row : rows) {
+            if (row.creates) fs::remove(new_path);
+            const fs::path& target = row.creates ? new_path : append_path;
+            if (round == runs + 1) {
+                if (!row.args.empty()) row.peak = bench::peak_kb(row.args);
+                continue;
+            }
+            const double ms = row.args.empty() ? floor_write(target, row.creates ? "" : entry + "\n")
+                                               : bench::run_ms(row.args);
+            if (round > 0) row.times.push_back(ms);
         }
-        const double ms = median(times);
-        std::printf("plonte append %-6s: %.3f ms  (%.2fx the floor)\n", variant.name, ms,
-                    ms / floor_ms);
     }
+    std::printf("note: %zu bytes in %s, median of %d rounds\n", note.size(), nb.c_str(), runs);
+    for (const Row& row : rows) {
+        const double ms = bench::median(row.times);
+        std::printf("%-14s %8.3f ms", row.name, ms);
+        if (row.peak > 0) std::printf("  %7ld KB-peak", row.peak);
+        for (const Row& floor : rows) {
+            if (row.floor && std::string(row.floor) == floor.name)
+                std::printf("  %6.2f x %s", ms / bench::median(floor.times), floor.name);
+        }
+        std::printf("\n");
+    }
+    fs::remove(append_path);
+    fs::remove(new_path);
     fs::remove_all(base);
     return 0;
 }

@@ -1,46 +1,64 @@
-// Runs a command many times with its output thrown away and prints the
-// median and the minimum wall time of one run, in microseconds.
-//   time_runs RUNS PROGRAM [ARGS...]
-#include <algorithm>
-#include <chrono>
+// Runs commands many times with their output thrown away and prints, a line
+// per command, the median and the minimum wall time of one run in
+// microseconds. Commands separated by "::" run in interleaved rounds, after
+// one round that is not counted, so a change in the machine's load falls on
+// all of them alike.
+//   time_runs [--no-match-ok] [--peak] RUNS PROGRAM [ARGS...] [:: PROGRAM [ARGS...]]...
+// --no-match-ok accepts exit status 1, the searchers' "found nothing";
+// --peak adds a third figure, the peak memory in KB of one more run.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
+#include "../spawn_timer.hpp"
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: time_runs RUNS PROGRAM [ARGS...]\n");
+    int first = 1;
+    bench::Accept accept = bench::Accept::success;
+    bool peak = false;
+    for (; first < argc && argv[first][0] == '-'; ++first) {
+        if (std::strcmp(argv[first], "--no-match-ok") == 0) {
+            accept = bench::Accept::success_or_no_match;
+        } else if (std::strcmp(argv[first], "--peak") == 0) {
+            peak = true;
+        } else {
+            break;
+        }
+    }
+    if (argc < first + 2) {
+        std::fprintf(stderr,
+                     "usage: time_runs [--no-match-ok] [--peak] RUNS PROGRAM [ARGS...] [:: PROGRAM [ARGS...]]...\n");
         return 2;
     }
-    const int runs = std::atoi(argv[1]);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<double> micros;
-    for (int k = 0; k < runs; ++k) {
-        const auto start = std::chrono::steady_clock::now();
-        pid_t pid;
-        if (posix_spawn(&pid, argv[2], &actions, nullptr, argv + 2, environ) != 0) {
-            std::perror("posix_spawn");
-            return 1;
+    const int runs = std::max(1, std::atoi(argv[first]));
+    std::vector<std::vector<std::string>> commands(1);
+    for (int k = first + 1; k < argc; ++k) {
+        if (std::strcmp(argv[k], "::") == 0) {
+            commands.emplace_back();
+        } else {
+            commands.back().push_back(argv[k]);
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        const auto end = std::chrono::steady_clock::now();
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            std::fprintf(stderr, "%s failed\n", argv[2]);
-            return 1;
-        }
-        micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     }
-    std::sort(micros.begin(), micros.end());
-    std::printf("%.0f %.0f\n", micros[micros.size() / 2], micros.front());
+    for (const auto& command : commands) {
+        if (command.empty()) {
+            std::fprintf(stderr, "time_runs: an empty command\n");
+            return 2;
+        }
+    }
+    std::vector<std::vector<double>> times(commands.size());
+    for (int round = 0; round <= runs; ++round) {
+        for (std::size_t c = 0; c < commands.size(); ++c) {
+            const double ms = bench::run_ms(commands[c], accept);
+            if (round > 0) times[c].push_back(ms);
+        }
+    }
+    for (std::size_t c = 0; c < commands.size(); ++c) {
+        const std::vector<double>& t = times[c];
+        std::printf("%.0f %.0f", bench::median(t) * 1000, *std::min_element(t.begin(), t.end()) * 1000);
+        if (peak) std::printf(" %ld", bench::peak_kb(commands[c], accept));
+        std::printf("\n");
+    }
     return 0;
 }

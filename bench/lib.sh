@@ -1,0 +1,21 @@
+# Shared set-up of the benchmark scripts: the packages, the Release tree in
+# build/bench and the small C++ helpers under bench/. Sourced, not run.
+. "$(dirname "${BASH_SOURCE[0]}")/../scripts/setup.sh"
+BENCH_TREE=$PLONTE_ROOT/build/bench
+
+# bench_setup [PACKAGE...]: install what the build and the benchmark need
+# (GNU time for peak memory), then bring the Release tree up to date.
+bench_setup() {
+  ensure_packages "${PLONTE_PACKAGES[@]}" time "$@"
+  build_tree "$BENCH_TREE" -DCMAKE_BUILD_TYPE=Release -DPLONTE_TESTS=OFF
+}
+
+# bench_helper NAME SOURCE [G++ FLAGS...]: compile bench/SOURCE, a program of
+# its own, into build/bench/NAME when the binary is missing or older.
+bench_helper() {
+  local out=$BENCH_TREE/$1 src=$PLONTE_ROOT/bench/$2
+  shift 2
+  if [ ! -x "$out" ] || [ "$src" -nt "$out" ] || [ "$PLONTE_ROOT/bench/spawn_timer.hpp" -nt "$out" ]; then
+    g++ -std=c++23 "${@:--O2}" "$src" -o "$out" >&2
+  fi
+}
