@@ -1,13 +1,17 @@
 // Cost of one note write from the command line: `plonte append` on a
 // ~100 KB note (plain, and placed under a heading) and `plonte new` of a
-// missing note, each against the floor of the same durable replacement done
-// in-process (read, temporary sibling, fsync, rename, folder fsync), with
-// `plonte path` (start-up and target, no write) for reference. Every round
-// runs each of them once, so load changes fall on all alike; medians are
-// printed, with the peak memory of one more run of each under /usr/bin/time.
+// missing note, each against the floor of the same durable replacement
+// (read, temporary sibling, fsync, rename, folder fsync) made by this
+// program as a process of its own, started the way plonte is; the floor
+// done in-process and `plonte path` (start-up and target, no write) are
+// printed for reference. Every round runs each of them once, so load
+// changes fall on all alike; medians are printed, with the peak memory of
+// one more run of each under /usr/bin/time.
 //   append_bench PLONTE RUNS [NOTEBOOK]
 // The notes are made in NOTEBOOK (default: a new temporary one) and removed
 // afterwards. Output lines: NAME MS ms [KB KB-peak] [RATIO x FLOOR].
+//   append_bench --write NOTE ENTRY   one floor write (ENTRY and a line end
+//                                     appended; an empty ENTRY adds nothing)
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -91,6 +95,11 @@ struct Row {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--write") {
+        const std::string entry = argv[3];
+        floor_write(argv[2], entry.empty() ? entry : entry + "\n");
+        return 0;
+    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: append_bench PLONTE RUNS [NOTEBOOK]\n");
         return 2;
@@ -121,12 +130,15 @@ int main(int argc, char** argv) {
     const std::string note = make_note();
     const std::string nb = notebook.string();
     const std::string entry = "- an entry";
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
     std::vector<Row> rows = {
-        {"floor-append", {}, nullptr, false, {}},
+        {"floor-append-in-process", {}, nullptr, false, {}},
+        {"floor-append", {self, "--write", append_path.string(), entry}, nullptr, false, {}},
         {"append-plain", {plonte, "append", entry, append_name, "--notebook", nb}, "floor-append", false, {}},
         {"append-placed", {plonte, "append", entry, append_name, "--under", "Inbox", "--notebook", nb},
          "floor-append", false, {}},
-        {"floor-new", {}, nullptr, true, {}},
+        {"floor-new-in-process", {}, nullptr, true, {}},
+        {"floor-new", {self, "--write", new_path.string(), ""}, nullptr, true, {}},
         {"new", {plonte, "new", new_name, "--notebook", nb}, "floor-new", true, {}},
         {"path", {plonte, "path", append_name, "--notebook", nb}, nullptr, false, {}},
     };
@@ -150,7 +162,7 @@ int main(int argc, char** argv) {
     std::printf("note: %zu bytes in %s, median of %d rounds\n", note.size(), nb.c_str(), runs);
     for (const Row& row : rows) {
         const double ms = bench::median(row.times);
-        std::printf("%-14s %8.3f ms", row.name, ms);
+        std::printf("%-23s %8.3f ms", row.name, ms);
         if (row.peak > 0) std::printf("  %7ld KB-peak", row.peak);
         for (const Row& floor : rows) {
             if (row.floor && std::string(row.floor) == floor.name)
