@@ -47,15 +47,13 @@ std::size_t block_end(std::string_view text, std::size_t start) {
 }
 
 // Appends `block` case-folded to `out`, or returns false if it is not UTF-8.
-// Runs of ASCII words are valid by construction, so they are lowered eight
-// bytes at a time straight into `out` with no separate validating pass; only
-// other characters are decoded, checked and folded one by one.
+// Runs of ASCII are valid by construction, so they are lowered a word at a
+// time straight into `out` with no separate validating pass; only other
+// characters are decoded, checked and folded one by one.
 bool fold_valid_into(std::string& out, std::string_view block) {
     std::size_t pos = 0;
     while (pos < block.size()) {
-        const std::size_t run = ascii_prefix_length(block.substr(pos));
-        append_ascii_lowered(out, block.substr(pos, run));
-        pos += run;
+        pos += append_ascii_prefix_lowered(out, block.substr(pos));
         if (pos >= block.size()) break;
         const DecodedChar decoded = decode_utf8_at(block, pos);
         if (!decoded.valid) return false;
@@ -69,23 +67,18 @@ enum class NoteMatch { Yes, No, NotUtf8 };
 
 // Whether the folded text holds the folded query. The text is validated and
 // folded a block at a time while the block is still in cache; once the query
-// is found the rest is only validated. `window` holds the folded blocks, less
-// what a match can no longer start in.
+// is found the rest is only validated, in one pass. `window` holds the folded
+// blocks, less what a match can no longer start in.
 NoteMatch match_note(std::string_view text, std::string_view folded_query, std::string& window) {
     window.clear();
-    bool found = false;
     for (std::size_t start = 0, end = 0; start < text.size(); start = end) {
         end = block_end(text, start);
-        const std::string_view block = text.substr(start, end - start);
-        if (found) {
-            if (!is_valid_utf8_text(block)) return NoteMatch::NotUtf8;
-            continue;
-        }
         window.erase(0, window.size() - std::min(window.size(), folded_query.size() - 1));
-        if (!fold_valid_into(window, block)) return NoteMatch::NotUtf8;
-        found = contains_bytes(window, folded_query);
+        if (!fold_valid_into(window, text.substr(start, end - start))) return NoteMatch::NotUtf8;
+        if (contains_bytes(window, folded_query))
+            return is_valid_utf8(text.substr(end)) ? NoteMatch::Yes : NoteMatch::NotUtf8;
     }
-    return found ? NoteMatch::Yes : NoteMatch::No;
+    return NoteMatch::No;
 }
 
 // The note's bytes exactly as stored; an empty note prints nothing.

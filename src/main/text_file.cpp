@@ -13,31 +13,6 @@
 
 namespace plonte {
 
-// Notes are mostly ASCII: whole 8-byte words of it are passed at once and
-// only the rest is decoded. `search` reads every note, so this pass counts.
-bool is_valid_utf8_text(std::string_view text) {
-    constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        if (pos + 8 <= text.size()) {
-            std::uint64_t word;
-            std::memcpy(&word, text.data() + pos, 8);
-            if ((word & high_bits) == 0) {
-                pos += 8;
-                continue;
-            }
-        }
-        if (static_cast<unsigned char>(text[pos]) < 0x80) {
-            ++pos;
-            continue;
-        }
-        const DecodedChar decoded = decode_utf8_at(text, pos);
-        if (!decoded.valid) return false;
-        pos += decoded.length;
-    }
-    return true;
-}
-
 std::string FileReadError::message() const {
     if (os_error == 0) return "stream did not contain valid UTF-8";
     return os_error_text(os_error);
@@ -83,7 +58,7 @@ std::expected<void, FileReadError> read_file_bytes_into(int dir_fd, const std::s
 std::expected<std::string, FileReadError> read_text_file(const std::string& path) {
     std::string text;
     if (auto read = read_file_bytes_into(AT_FDCWD, path, text); !read) return std::unexpected(read.error());
-    if (!is_valid_utf8_text(text)) return std::unexpected(FileReadError{0});
+    if (!is_valid_utf8(text)) return std::unexpected(FileReadError{0});
     return text;
 }
 

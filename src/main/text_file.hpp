@@ -18,9 +18,6 @@ struct FileReadError {
 // reading many files can reuse one buffer.
 std::expected<void, FileReadError> read_file_bytes_into(int dir_fd, const std::string& path, std::string& out);
 
-// UTF-8 validity with a fast path for the ASCII that most notes are made of.
-bool is_valid_utf8_text(std::string_view bytes);
-
 std::expected<std::string, FileReadError> read_text_file(const std::string& path);
 
 // "cannot read {path}: {error}".

@@ -41,9 +41,7 @@ void map_text_into(std::string& out, std::string_view text, std::span<const unic
     const std::size_t size = text.size();
     std::size_t pos = 0;
     while (pos < size) {
-        const std::size_t run = ascii_prefix_length(text.substr(pos));
-        append_ascii_lowered(out, text.substr(pos, run));
-        pos += run;
+        pos += append_ascii_prefix_lowered(out, text.substr(pos));
         if (pos >= size) break;
         const DecodedChar d = decode_utf8_at(text, pos);
         const unicode::CaseMapping* m = d.valid ? find_mapping(table, d.code_point) : nullptr;
@@ -65,34 +63,37 @@ bool is_ascii(std::string_view s) {
 
 }  // namespace
 
-std::size_t ascii_prefix_length(std::string_view text) {
-    const char* const data = text.data();
-    std::size_t n = 0;
-    while (n + 8 <= text.size()) {
-        std::uint64_t word;
-        std::memcpy(&word, data + n, 8);
-        if (word & kHighBits) break;
-        n += 8;
-    }
-    while (n < text.size() && static_cast<unsigned char>(data[n]) < 0x80) ++n;
-    return n;
-}
-
-void append_ascii_lowered(std::string& out, std::string_view ascii) {
+std::size_t append_ascii_prefix_lowered(std::string& out, std::string_view text) {
     const std::size_t used = out.size();
-    // Written straight into the grown string, eight bytes at a time.
-    out.resize_and_overwrite(used + ascii.size(), [&](char* dest, std::size_t n) {
-        const char* src = ascii.data();
-        std::size_t i = used;
-        for (; i + 8 <= n; i += 8, src += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, src, 8);
-            word = ascii_lower_8(word);
-            std::memcpy(dest + i, &word, 8);
+    std::size_t run = 0;
+    // One pass: each word is tested for non-ASCII bytes and, if it has none,
+    // lowered and stored straight into the grown string.
+    out.resize_and_overwrite(used + text.size(), [&](char* dest, std::size_t) {
+        const char* const src = text.data();
+        const std::size_t size = text.size();
+        char* const to = dest + used;
+        std::size_t i = 0;
+        while (i + 32 <= size) {
+            std::uint64_t w[4];
+            std::memcpy(w, src + i, 32);
+            if ((w[0] | w[1] | w[2] | w[3]) & kHighBits) break;
+            for (std::uint64_t& word : w) word = ascii_lower_8(word);
+            std::memcpy(to + i, w, 32);
+            i += 32;
         }
-        for (; i < n; ++i, ++src) dest[i] = ascii_lower(*src);
-        return n;
+        while (i + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, src + i, 8);
+            if (word & kHighBits) break;
+            word = ascii_lower_8(word);
+            std::memcpy(to + i, &word, 8);
+            i += 8;
+        }
+        for (; i < size && static_cast<unsigned char>(src[i]) < 0x80; ++i) to[i] = ascii_lower(src[i]);
+        run = i;
+        return used + i;
     });
+    return run;
 }
 
 void case_fold_into(std::string& out, std::string_view text) {

@@ -58,9 +58,9 @@ void case_fold_into(std::string& out, std::string_view text);
 
 // The length of the run of ASCII bytes that starts `text`.
 std::size_t ascii_prefix_length(std::string_view text);
-// Appends `ascii` (bytes below 0x80 only) with A-Z lowered; folding and
-// lower-casing agree on ASCII.
-void append_ascii_lowered(std::string& out, std::string_view ascii);
+// Appends the run of ASCII bytes that starts `text` to `out` with A-Z
+// lowered (folding and lower-casing agree on ASCII); returns its length.
+std::size_t append_ascii_prefix_lowered(std::string& out, std::string_view text);
 
 // Full lower-case mapping (special casing included, no context-sensitive rules).
 std::string to_lower_full(std::string_view text);

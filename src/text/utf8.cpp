@@ -1,4 +1,7 @@
 // UTF-8 validation, decoding and encoding, and the lossy display of raw bytes.
+#include <cstdint>
+#include <cstring>
+
 #include "text/text.hpp"
 
 namespace plonte {
@@ -38,13 +41,33 @@ DecodedChar decode_utf8_at(std::string_view s, std::size_t pos) {
     return {cp, need + 1, true};
 }
 
+std::size_t ascii_prefix_length(std::string_view text) {
+    constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t n = 0;
+    // Notes are mostly ASCII: 32 bytes are tested at once, then 8, then 1.
+    while (n + 32 <= size) {
+        std::uint64_t w[4];
+        std::memcpy(w, data + n, 32);
+        if ((w[0] | w[1] | w[2] | w[3]) & high_bits) break;
+        n += 32;
+    }
+    while (n + 8 <= size) {
+        std::uint64_t word;
+        std::memcpy(&word, data + n, 8);
+        if (word & high_bits) break;
+        n += 8;
+    }
+    while (n < size && static_cast<unsigned char>(data[n]) < 0x80) ++n;
+    return n;
+}
+
 bool is_valid_utf8(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
-        if (static_cast<unsigned char>(s[i]) < 0x80) {
-            ++i;
-            continue;
-        }
+        i += ascii_prefix_length(s.substr(i));
+        if (i >= s.size()) break;
         const DecodedChar d = decode_utf8_at(s, i);
         if (!d.valid) return false;
         i += d.length;

@@ -35,6 +35,20 @@ TEST(Utf8, ValidityAndLossyDisplay) {
     }
 }
 
+TEST(Utf8, LongTextsAreCheckedAtEveryOffset) {
+    // Long ASCII runs are tested many bytes at a time: a character or a
+    // fault anywhere inside such a run must still be seen.
+    for (std::size_t pos = 0; pos < 72; ++pos) {
+        SCOPED_TRACE(pos);
+        std::string text(80, 'a');
+        text.replace(pos, 2, "\xc3\xa9");
+        EXPECT_TRUE(is_valid_utf8(text));
+        text[pos + 1] = 'a';
+        EXPECT_FALSE(is_valid_utf8(text));
+        EXPECT_FALSE(is_valid_utf8(std::string(pos, 'a') + "\xe2\x82"));
+    }
+}
+
 TEST(OsError, HasSystemTextAndNumber) {
     EXPECT_EQ(os_error_text(2), "No such file or directory (os error 2)");
 }

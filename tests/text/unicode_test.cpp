@@ -92,6 +92,12 @@ TEST(CaseFold, AsciiMatchesBytewiseLowering) {
         EXPECT_EQ(case_fold(text), expected) << shift;
         EXPECT_EQ(to_lower_full(text), expected) << shift;
     }
+    for (std::size_t pos = 0; pos < 72; ++pos) {
+        std::string text(80, 'A'), expected(80, 'a');
+        text.replace(pos, 2, "\u00c9");
+        expected.replace(pos, 2, "\u00e9");
+        EXPECT_EQ(case_fold(text), expected) << pos;
+    }
 }
 
 TEST(ToLowerFull, SpecialCasingThenSimple) {
