@@ -2,6 +2,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "text/text.hpp"
 
 namespace plonte {
@@ -42,23 +46,32 @@ DecodedChar decode_utf8_at(std::string_view s, std::size_t pos) {
 }
 
 std::size_t ascii_prefix_length(std::string_view text) {
-    constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
     const char* const data = text.data();
     const std::size_t size = text.size();
     std::size_t n = 0;
-    // Notes are mostly ASCII: 32 bytes are tested at once, then 8, then 1.
-    while (n + 32 <= size) {
-        std::uint64_t w[4];
-        std::memcpy(w, data + n, 32);
-        if ((w[0] | w[1] | w[2] | w[3]) & high_bits) break;
-        n += 32;
+    // Notes are mostly ASCII, so this runs over nearly every byte that
+    // search reads: 64 bytes are tested at once, then 16 (or 8), then 1.
+#if defined(__SSE2__)
+    const auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)); };
+    while (n + 64 <= size) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(load(n), load(n + 16)), _mm_or_si128(load(n + 32), load(n + 48)));
+        if (_mm_movemask_epi8(any) != 0) break;
+        n += 64;
     }
+    while (n + 16 <= size) {
+        const int high = _mm_movemask_epi8(load(n));
+        if (high != 0) return n + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+        n += 16;
+    }
+#else
+    constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
     while (n + 8 <= size) {
         std::uint64_t word;
         std::memcpy(&word, data + n, 8);
         if (word & high_bits) break;
         n += 8;
     }
+#endif
     while (n < size && static_cast<unsigned char>(data[n]) < 0x80) ++n;
     return n;
 }
