@@ -3,6 +3,7 @@
 // so that any test binary can use it.
 #pragma once
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -95,8 +96,13 @@ inline std::vector<CommonMarkExample> read_commonmark_examples(const std::string
 }
 
 #ifdef PLONTE_SHARED_DATA
+// The examples file is the one text file of the shared CommonMark folder;
+// empty when there is none.
 inline std::string commonmark_examples_path() {
-    return std::string(PLONTE_SHARED_DATA) + "/commonmark/spec-0.30.txt";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(PLONTE_SHARED_DATA) + "/commonmark", error))
+        if (entry.path().extension() == ".txt") return entry.path().string();
+    return {};
 }
 #endif
 
