@@ -79,13 +79,17 @@ bool contains_ascii_ignoring_case(std::string_view text, std::string_view needle
     return false;
 }
 
+bool is_continuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
 // A block boundary that falls on the start of a character, so that folding
 // and validating block by block equal doing it to the whole text. Four
 // continuation bytes in a row are invalid anyway: validation reports them.
 std::size_t block_end(std::string_view text, std::size_t start, std::size_t block_size) {
     if (text.size() - start <= block_size) return text.size();
     std::size_t end = start + block_size;
-    for (int back = 0; back < 3 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++back) --end;
+    for (int back = 0; back < 3 && is_continuation(text[end]); ++back) --end;
     return end;
 }
 
@@ -104,10 +108,6 @@ bool fold_valid_into(std::string& out, std::string_view block) {
         pos += decoded.length;
     }
     return true;
-}
-
-bool is_continuation(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
 // The character at `pos` (not ASCII), with the two-byte form that most
