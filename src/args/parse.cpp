@@ -63,10 +63,15 @@ std::string similar_tip(std::string_view what, std::string_view prefix, std::str
     return "a similar " + std::string(what) + " exists: '" + std::string(prefix) + std::string(*best) + "'";
 }
 
-Stop unexpected_argument(const Path& path, std::string_view token, bool positional_pending) {
+// `after_separator`: the token came after `--`, where even an option's own
+// spelling is positional, so the tip is to move it, not to suggest itself.
+Stop unexpected_argument(const Path& path, std::string_view token, bool positional_pending,
+                         bool after_separator = false) {
     const Command& command = *path.back();
     std::vector<std::string> tips;
-    if (const std::string_view name = long_name_of(token); !name.empty()) {
+    if (after_separator && spelled_like_option(command, token)) {
+        tips.push_back("to use " + quoted(token) + " as an option, put it before '--'");
+    } else if (const std::string_view name = long_name_of(token); !name.empty()) {
         std::vector<std::string_view> names;
         for (const Arg& arg : command.args)
             if (!arg.positional()) names.push_back(arg.long_name);
@@ -126,7 +131,7 @@ std::expected<Matches, Stop> LevelParser::run(std::span<const std::string_view> 
             note_possible_misspelling(*pending, token);
         }
         if (!command_.subcommands.empty()) {
-            if (only_positional) return fail(unexpected_argument(path_, token, false));
+            if (only_positional) return fail(unexpected_argument(path_, token, false, true));
             if (token == "help" && !find_subcommand(command_, token)) return help_subcommand(tokens.subspan(i + 1));
             const Command* sub = find_subcommand(command_, token);
             if (!sub) {
@@ -142,7 +147,7 @@ std::expected<Matches, Stop> LevelParser::run(std::span<const std::string_view> 
             break;
         }
         const Arg* arg = pending_positional();
-        if (!arg) return fail(unexpected_argument(path_, token, false));
+        if (!arg) return fail(unexpected_argument(path_, token, false, only_positional));
         if (auto stop = add_value(*arg, token)) return fail(std::move(*stop));
         if (!arg->repeatable) ++next_positional_;
     }
@@ -232,12 +237,14 @@ std::expected<Matches, Stop> LevelParser::help_subcommand(std::span<const std::s
     Path path = path_;
     for (const std::string_view token : rest) {
         const Command& current = *path.back();
-        const bool help_of_help = token == "-h" || token == "--help" ||
-                                  (token == "help" && !current.subcommands.empty() && !find_subcommand(current, token));
-        if (!help_of_help && looks_like_option(token))
+        // `-h` asks for the page of the `help` being run, which belongs to
+        // this level; a further `help` names the one of the command reached.
+        const bool own_help = token == "-h" || token == "--help";
+        const bool nested_help = token == "help" && !current.subcommands.empty() && !find_subcommand(current, token);
+        if (!own_help && !nested_help && looks_like_option(token))
             return std::unexpected(unexpected_argument(path_, token, false));
-        if (help_of_help) {
-            Stop stop{Stop::Kind::LongHelp, path};
+        if (own_help || nested_help) {
+            Stop stop{Stop::Kind::LongHelp, own_help ? path_ : path};
             stop.help_of_help = true;
             return std::unexpected(std::move(stop));
         }

@@ -124,6 +124,11 @@ TEST(Parse, Stops) {
         {"subcommand help wins over missing arguments", {"add", "--help"}, Kind::LongHelp, "add"},
         {"short help of subcommand", {"pick", "-h"}, Kind::ShortHelp, "pick"},
         {"help of help", {"help", "-h"}, Kind::LongHelp, "tool"},
+        {"help of help past a subcommand", {"help", "add", "--help"}, Kind::LongHelp, "tool"},
+        {"help of help past a parent", {"help", "group", "-h"}, Kind::LongHelp, "tool"},
+        {"help of a nested help", {"help", "group", "help"}, Kind::LongHelp, "group"},
+        {"help of help at a parent", {"group", "help", "--help"}, Kind::LongHelp, "group"},
+        {"help of help at a parent past a subcommand", {"group", "help", "inner", "-h"}, Kind::LongHelp, "group"},
         {"misspelt option taken as a hyphen value", {"add", "--tagg", "a", "x"}, Kind::UsageError, "add",
          "unexpected argument 'x' found", "'--tagg' was taken as the value of '<TEXT>'; a similar argument exists: '--tag'"},
         {"help of unknown", {"help", "nope"}, Kind::UsageError, "tool", "unrecognized subcommand 'nope'"},
@@ -173,6 +178,14 @@ TEST(Parse, Stops) {
          "invalid value 'Red' for '<COLOR>'"},
         {"token after separator at a parent", {"group", "--", "inner"}, Kind::UsageError, "group",
          "unexpected argument 'inner' found"},
+        {"option after separator", {"add", "--", "x", "t", "--name"}, Kind::UsageError, "add",
+         "unexpected argument '--name' found", "to use '--name' as an option, put it before '--'"},
+        {"option with value after separator", {"add", "--", "x", "t", "--date=today"}, Kind::UsageError, "add",
+         "unexpected argument '--date=today' found", "to use '--date=today' as an option, put it before '--'"},
+        {"help flag after separator at a parent", {"group", "--", "--help"}, Kind::UsageError, "group",
+         "unexpected argument '--help' found", "to use '--help' as an option, put it before '--'"},
+        {"misspelt option after separator", {"add", "--", "x", "t", "--nam"}, Kind::UsageError, "add",
+         "unexpected argument '--nam' found", "a similar argument exists: '--name'"},
     };
     const Command root = test_definition();
     for (const Case& c : cases) {
@@ -237,7 +250,18 @@ TEST(Render, Pages) {
     EXPECT_TRUE(text_of({"--help"}).starts_with("A tool.\n\nMore about it.\n\nUsage: tool <COMMAND>\n"));
     EXPECT_EQ(text_of({"help", "add"}), text_of({"add", "--help"}));
     EXPECT_EQ(text_of({}), text_of({"-h"}));
-    EXPECT_TRUE(text_of({"help", "help"}).starts_with("Print this message or the help of the given subcommand(s)"));
+    const std::string help_of_help =
+        "Print this message or the help of the given subcommand(s)\n\nUsage: tool help [COMMAND]...\n\n"
+        "Arguments:\n  [COMMAND]...  Print help for the subcommand(s)\n";
+    const std::string group_help_of_help =
+        "Print this message or the help of the given subcommand(s)\n\nUsage: tool group help [COMMAND]...\n\n"
+        "Arguments:\n  [COMMAND]...  Print help for the subcommand(s)\n";
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"help", "help"}, {"help", "-h"}, {"help", "add", "--help"}, {"help", "group", "inner", "-h"}})
+        EXPECT_EQ(text_of(args), help_of_help);
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"group", "help", "help"}, {"group", "help", "--help"}, {"help", "group", "help"}})
+        EXPECT_EQ(text_of(args), group_help_of_help);
 }
 
 TEST(Render, ColourOnlyAddsStyles) {

@@ -235,5 +235,51 @@ TEST(Decode, RefusesWhatTheParserShouldHaveCaught) {
               "For more information, try '--help'.\n");
 }
 
+// Only the root, `config` and `frontmatter` own a `help`; whatever follows
+// it, its own help page names the command that owns it.
+TEST(Definition, HelpOfHelpBelongsToItsOwner) {
+    const args::Command definition = build_cli();
+    const auto usage_of = [](const std::vector<std::string>& args) {
+        auto parsed = parse_and_decode(args);
+        if (parsed) return std::string("(parsed)");
+        const std::size_t at = parsed.error().find("Usage: ");
+        return at == std::string::npos ? parsed.error() : parsed.error().substr(at, parsed.error().find('\n', at) - at);
+    };
+    std::vector<std::pair<std::vector<std::string>, const args::Command*>> owners = {{{}, &definition}};
+    for (const args::Command& sub : definition.subcommands)
+        if (!sub.subcommands.empty()) owners.push_back({{std::string(sub.name)}, &sub});
+    ASSERT_EQ(owners.size(), 3u);
+    for (const auto& [path, owner] : owners) {
+        std::string expected = "Usage: plonte";
+        for (const std::string& name : path) expected += " " + name;
+        expected += " help [COMMAND]...";
+        std::vector<std::vector<std::string>> asks = {{"help", "--help"}, {"help", "-h"}, {"help", "help"}};
+        for (const args::Command& sub : owner->subcommands) {
+            asks.push_back({"help", std::string(sub.name), "--help"});
+            asks.push_back({"help", std::string(sub.name), "-h"});
+        }
+        for (std::vector<std::string> ask : asks) {
+            ask.insert(ask.begin(), path.begin(), path.end());
+            std::string line;
+            for (const std::string& arg : ask) line += " " + arg;
+            SCOPED_TRACE(line);
+            EXPECT_EQ(usage_of(ask), expected);
+        }
+    }
+    EXPECT_EQ(usage_of({"help", "config", "help"}), "Usage: plonte config help [COMMAND]...");
+    EXPECT_EQ(usage_of({"help", "frontmatter", "help", "--help"}), "Usage: plonte frontmatter help [COMMAND]...");
+}
+
+// After `--` every token is positional, options included; the tip says to
+// move the option, never suggests the option that was typed.
+TEST(Definition, OptionAfterTheSeparator) {
+    auto parsed = parse_and_decode({"search", "--", "x", "--notebook", "/tmp"});
+    ASSERT_FALSE(parsed.has_value());
+    EXPECT_EQ(parsed.error(),
+              "error: unexpected argument '--notebook' found\n\n"
+              "  tip: to use '--notebook' as an option, put it before '--'\n\n"
+              "Usage: plonte search [OPTIONS] <QUERY>\n\nFor more information, try '--help'.\n");
+}
+
 }  // namespace
 }  // namespace plonte
