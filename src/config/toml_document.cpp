@@ -72,30 +72,93 @@ std::string without_controls(std::string_view text, bool keep_tab, bool as_escap
     return out;
 }
 
-std::string_view line_of(std::string_view text, std::size_t line_number) {
+// Where the line of a 1-based number lies, without its line ending; the
+// text's end for a line past it.
+struct LineBounds {
+    std::size_t begin;
+    std::size_t end;
+};
+
+LineBounds line_bounds(std::string_view text, std::size_t line_number) {
     std::size_t begin = 0;
     for (std::size_t n = 1; n < line_number; ++n) {
         const std::size_t lf = text.find('\n', begin);
-        if (lf == std::string_view::npos) return {};
+        if (lf == std::string_view::npos) return {text.size(), text.size()};
         begin = lf + 1;
     }
     std::size_t end = text.find('\n', begin);
     if (end == std::string_view::npos) end = text.size();
     if (end > begin && text[end - 1] == '\r') --end;
-    return text.substr(begin, end - begin);
+    return {begin, end};
+}
+
+std::size_t characters_in(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t pos = 0; pos < text.size(); pos += decode_utf8_at(text, pos).length) ++count;
+    return count;
+}
+
+// The byte offset of a 1-based column, counted in characters.
+std::size_t offset_of_column(std::string_view text, LineBounds line, std::size_t column) {
+    std::size_t pos = line.begin;
+    for (std::size_t n = 1; n < column && pos < text.size(); ++n) pos += decode_utf8_at(text, pos).length;
+    return pos;
+}
+
+TomlParseError error_at(std::string_view text, std::size_t line, std::size_t column, std::size_t span,
+                        std::string description) {
+    const LineBounds bounds = line_bounds(text, line);
+    const std::string_view line_text = text.substr(bounds.begin, bounds.end - bounds.begin);
+    const std::size_t width = std::max<std::size_t>(characters_in(line_text), 1);
+    TomlParseError out;
+    out.description = std::move(description);
+    out.line = line;
+    out.column = std::clamp<std::size_t>(column, 1, width);
+    out.span = std::clamp<std::size_t>(span, 1, width - *out.column + 1);
+    out.line_text = without_controls(line_text, true, false);
+    return out;
+}
+
+TomlParseError error_at_offset(std::string_view text, std::size_t offset, std::string description) {
+    const std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
+    const std::size_t line_begin = text.rfind('\n', offset == 0 ? 0 : offset - 1);
+    const std::size_t begin = line_begin == std::string_view::npos || offset == 0 ? 0 : line_begin + 1;
+    return error_at(text, line, 1 + characters_in(text.substr(begin, offset - begin)), 1, std::move(description));
 }
 
 TomlParseError to_parse_error(const toml::parse_error& error, std::string_view text) {
-    TomlParseError out;
-    out.description = without_controls(error.description(), false, true);
-    const toml::source_region& where = error.source();
-    if (where.begin.line == 0) return out;
-    out.line = where.begin.line;
-    out.column = std::max<std::size_t>(where.begin.column, 1);
+    std::string description = without_controls(error.description(), false, true);
+    toml::source_region where = error.source();
+    if (where.begin.line == 0) {
+        TomlParseError out;
+        out.description = std::move(description);
+        return out;
+    }
+    // A fault in a table header may be reported at the start of the line
+    // after it: the same text cut before that line fails at its end instead
+    // when the fault lies above, and parses when it is the header there.
+    if (where.begin.column <= 1 && where.begin.line > 1 &&
+        std::string_view(error.description()).starts_with("Error while parsing table header")) {
+        try {
+            (void)toml::parse(text.substr(0, line_bounds(text, where.begin.line).begin));
+        } catch (const toml::parse_error& earlier) {
+            where = earlier.source();
+            where.end = where.begin;
+        }
+    }
+    const std::size_t column = std::max<std::size_t>(where.begin.column, 1);
+    const LineBounds line = line_bounds(text, where.begin.line);
+    const bool past_line_end = column > characters_in(text.substr(line.begin, line.end - line.begin)) + 1;
+    if (past_line_end || offset_of_column(text, line, column) >= text.size()) {
+        // Ran off the end of the text: the fault is the definition that was
+        // left open (or a header read to its end), so show where it begins.
+        return error_at_offset(text, toml_statement_start(text, std::min(line.end, text.size())),
+                               std::move(description));
+    }
+    std::size_t span = 1;
     if (where.end.line == where.begin.line && where.end.column > where.begin.column)
-        out.span = where.end.column - where.begin.column;
-    out.line_text = without_controls(line_of(text, *out.line), true, false);
-    return out;
+        span = where.end.column - where.begin.column;
+    return error_at(text, where.begin.line, column, span, std::move(description));
 }
 
 struct Splice {
@@ -162,6 +225,10 @@ TomlDocument::TomlDocument() = default;
 
 std::expected<TomlDocument, TomlParseError> TomlDocument::parse(std::string text) {
     TomlDocument document;
+    if (const auto deep = find_toml_depth_fault(text))
+        return std::unexpected(error_at_offset(text, *deep,
+                                               "exceeded maximum nesting depth of " + std::to_string(toml_max_depth) +
+                                                   " (every key part, array and inline table is one level)"));
     toml::table root;
     try {
         root = toml::parse(std::string_view(text));
@@ -170,7 +237,7 @@ std::expected<TomlDocument, TomlParseError> TomlDocument::parse(std::string text
     }
     document.items_ = scan_toml_items(text);
     for (const TomlItem& item : document.items_) {
-        if (document.contains(item.first_name)) continue;
+        if (!document.index_.try_emplace(item.first_name, document.top_level_.size()).second) continue;
         const toml::node* node = root.get(item.first_name);
         if (node == nullptr) internal_error("settings layout names a key the reader did not see");
         document.top_level_.emplace_back(item.first_name, to_value(*node));
@@ -181,10 +248,7 @@ std::expected<TomlDocument, TomlParseError> TomlDocument::parse(std::string text
     return document;
 }
 
-bool TomlDocument::contains(std::string_view key) const {
-    return std::any_of(top_level_.begin(), top_level_.end(),
-                       [key](const auto& entry) { return entry.first == key; });
-}
+bool TomlDocument::contains(std::string_view key) const { return index_.find(key) != index_.end(); }
 
 void TomlDocument::reload(std::string text) {
     auto reparsed = parse(std::move(text));

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace plonte {
@@ -101,7 +103,24 @@ private:
     std::string text_;
     std::vector<TomlItem> items_;
     std::vector<std::pair<std::string, TomlValue>> top_level_;
+    // Each top-level key's place in `top_level_`, so that a file of many
+    // keys is not searched once per key.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;
 };
+
+// How deep a document may nest, counting each key part, array and inline
+// table as one level; the reader's own cut for arrays and inline tables.
+inline constexpr std::size_t toml_max_depth = 256;
+// The offset of the first key, header or array element nested deeper than
+// that, found without the reader (which would overflow its stack on it).
+std::optional<std::size_t> find_toml_depth_fault(std::string_view text);
+// The offset where the last key-value pair or table header that begins at
+// or before `offset` begins (0 when none does), in any text.
+std::size_t toml_statement_start(std::string_view text, std::size_t offset);
 
 // The layout of a text the TOML reader has accepted.
 std::vector<TomlItem> scan_toml_items(std::string_view text);

@@ -249,6 +249,54 @@ TEST_F(ConfigTest, OpenFindsAnEditorAndNeverValidatesTheNotebookFile) {
     EXPECT_EQ(editor_log(), "visual [" + notebook_config() + "]\n");
 }
 
+// The TOML reader recurses once per key part; such a file is refused as a
+// parse error, in either settings file, and can still be opened for repair.
+TEST_F(ConfigTest, DeeplyDottedKeysAreRefusedNotFatal) {
+    const auto dotted = [](std::size_t parts) {
+        std::string key = "a";
+        for (std::size_t k = 1; k < parts; ++k) key += ".a";
+        return key;
+    };
+    const std::string too_deep =
+        "exceeded maximum nesting depth of 256 (every key part, array and inline table is one level)\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool in_notebook;
+    };
+    const Case cases[] = {
+        {"a key of 40,000 parts", dotted(40000) + " = 1\n", false},
+        {"a header of 50,000 parts", "[" + dotted(50000) + "]\n", false},
+        {"a key of 40,000 parts in the notebook's file", "stamp = true\n" + dotted(40000) + " = 1\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(user_config_path(), c.in_notebook ? "" : c.text);
+        write_file(notebook_config(), c.in_notebook ? c.text : "");
+        const std::string file = c.in_notebook ? notebook_config() : user_config_path();
+        const std::string line = c.in_notebook ? "2" : "1";
+        std::vector<std::string> args = {"config", "get", "stamp"};
+        if (c.in_notebook) args.insert(args.end(), {"--notebook", notebook});
+        const RunResult r = run(args);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err.starts_with("plonte: invalid TOML in " + file + ": TOML parse error at line " + line +
+                                      ", column 1\n"))
+            << r.err.substr(0, 200);
+        EXPECT_TRUE(r.err.ends_with("\n  | ^\n" + too_deep + "\n")) << r.err.substr(0, 200);
+    }
+
+    env["VISUAL"] = make_editor("visual");
+    write_file(user_config_path(), dotted(40000) + " = 1\n");
+    const RunResult r = run({"config", "open"});
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.err.starts_with("plonte: ignoring invalid config: invalid TOML in " + user_config_path()))
+        << r.err.substr(0, 200);
+    EXPECT_EQ(editor_log(), "visual [" + user_config_path() + "]\n");
+}
+
 TEST_F(ConfigTest, OpenWithoutEditorStillCreatesTheFolder) {
     const RunResult r = run({"config", "open"});
     EXPECT_EQ(r.status, 1);

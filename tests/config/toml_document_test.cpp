@@ -2,6 +2,7 @@
 // text after each edit, and the spelling of written values.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -38,6 +39,12 @@ std::string slurp(const fs::path& path) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+std::size_t characters(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t pos = 0; pos < text.size(); pos += decode_utf8_at(text, pos).length) ++count;
+    return count;
 }
 
 TomlDocument parsed(const std::string& text) {
@@ -121,6 +128,10 @@ TEST(TomlCorpus, EveryInvalidFileIsRefusedWithAPositionedReport) {
         auto document = TomlDocument::parse(text);
         ASSERT_FALSE(document.has_value());
         EXPECT_TRUE(std::regex_match(document.error().message(), layout)) << document.error().message();
+        // The carets stay over characters of the line shown.
+        const TomlParseError& error = document.error();
+        EXPECT_LE(*error.column + error.span - 1, std::max<std::size_t>(characters(error.line_text), 1))
+            << error.message();
 
         // Loading refuses it too; bytes that are not UTF-8 fail as a read.
         auto config = load_base_config(file.string());
@@ -160,6 +171,132 @@ TEST(TomlParseError, ReportLayout) {
     unplaced.description = "cannot redefine";
     unplaced.key_path = "a.b";
     EXPECT_EQ(unplaced.message(), "cannot redefine\nin `a.b`\n");
+}
+
+// Where the reader's position runs past the faulty line (a header it read
+// to its end, a string or array left open at the end of the text), the
+// report shows the line where the faulty definition begins.
+TEST(TomlParseError, PointsAtTheOffendingDefinition) {
+    struct Case {
+        std::string name, text, report;
+    };
+    const std::string header_redefined = "Error while parsing table header: cannot redefine existing ";
+    const std::vector<Case> cases = {
+        {"table over a key, lines after it", "stamp = true\n[stamp.x]\ny = 1\n",
+         "TOML parse error at line 2, column 1\n  |\n2 | [stamp.x]\n  | ^\n" + header_redefined +
+             "boolean 'stamp.x' as table\n"},
+        {"table over a key, a header after it", "stamp = true\n[stamp.x] # c\n[other]\n",
+         "TOML parse error at line 2, column 1\n  |\n2 | [stamp.x] # c\n  | ^\n" + header_redefined +
+             "boolean 'stamp.x' as table\n"},
+        {"table over a key at the end", "a = 1\n[a.b]\n",
+         "TOML parse error at line 2, column 1\n  |\n2 | [a.b]\n  | ^\n" + header_redefined +
+             "integer 'a.b' as table\n"},
+        {"table over a key at the end, CR LF", "a = 1\r\n[a.b]\r\n",
+         "TOML parse error at line 2, column 1\n  |\n2 | [a.b]\n  | ^\n" + header_redefined +
+             "integer 'a.b' as table\n"},
+        {"redefined table", "[a]\nx = 1\n  [a]\ny = 2\n",
+         "TOML parse error at line 3, column 3\n  |\n3 |   [a]\n  |   ^\n" + header_redefined + "table 'a'\n"},
+        {"redefined table right after it", "[a]\n[a]\n",
+         "TOML parse error at line 2, column 1\n  |\n2 | [a]\n  | ^\n" + header_redefined + "table 'a'\n"},
+        {"array of tables over a table", "[a]\nx = 1\n[[a]]\n",
+         "TOML parse error at line 3, column 1\n  |\n3 | [[a]]\n  | ^\n" + header_redefined +
+             "table 'a' as array-of-tables\n"},
+        {"array of tables over a key", "a = 1\n[[a.b]]\n",
+         "TOML parse error at line 2, column 1\n  |\n2 | [[a.b]]\n  | ^\n" + header_redefined +
+             "integer 'a.b' as array-of-tables\n"},
+        {"key over a table", "a.b = 1\na = 2\n",
+         "TOML parse error at line 2, column 5\n  |\n2 | a = 2\n  |     ^\n"
+         "Error while parsing key-value pair: cannot redefine existing table 'a'\n"},
+        {"unterminated multi-line string", "x = 1\ny = \"\"\"abc\n",
+         "TOML parse error at line 2, column 1\n  |\n2 | y = \"\"\"abc\n  | ^\n"
+         "Error while parsing string: encountered end-of-file\n"},
+        {"unterminated multi-line string over lines", "y = '''\n[x]\nz = 1",
+         "TOML parse error at line 1, column 1\n  |\n1 | y = '''\n  | ^\n"
+         "Error while parsing literal string: encountered end-of-file\n"},
+        {"unterminated string, no line ending", "x = 1\n  y = \"abc",
+         "TOML parse error at line 2, column 3\n  |\n2 |   y = \"abc\n  |   ^\n"
+         "Error while parsing string: encountered end-of-file\n"},
+        {"unterminated array", "a = [\n  1,\n",
+         "TOML parse error at line 1, column 1\n  |\n1 | a = [\n  | ^\n"
+         "Error while parsing array: encountered end-of-file\n"},
+        {"fault inside the line keeps its place", "x = \n",
+         "TOML parse error at line 1, column 4\n  |\n1 | x = \n  |    ^\n"
+         "Error while parsing key-value pair: expected value, saw '\\n'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = TomlDocument::parse(c.text);
+        ASSERT_FALSE(document.has_value());
+        EXPECT_EQ(document.error().message(), c.report);
+    }
+}
+
+// The reader builds one table per key part by recursion; past the nesting
+// limit a key or header is refused as a parse error instead.
+TEST(TomlNesting, DeepKeysAreRefusedWithTheirLine) {
+    const auto joined = [](std::size_t parts, std::string_view part, std::string_view dot) {
+        std::string out(part);
+        for (std::size_t k = 1; k < parts; ++k) out += std::string(dot) + std::string(part);
+        return out;
+    };
+    const std::string too_deep =
+        "exceeded maximum nesting depth of 256 (every key part, array and inline table is one level)\n";
+    struct Refused {
+        std::string name, text;
+        std::size_t line, column;
+    };
+    const std::vector<Refused> refused = {
+        {"a key of 40,000 parts", "x = 1\n" + joined(40000, "a", ".") + " = 1\n", 2, 1},
+        {"a header of 50,000 parts", "[" + joined(50000, "a", ".") + "]\n", 1, 1},
+        {"an array-of-tables header", "# c\n  [[" + joined(300, "a", " . ") + "]]\n", 2, 3},
+        {"a key one past the limit", joined(257, "'a'", ".") + " = 1\n", 1, 1},
+        {"header and key together", "[" + joined(200, "a", ".") + "]\nok = 1\n" + joined(57, "b", ".") + " = 1\n",
+         3, 1},
+        {"keys inside inline tables", "x = " + joined(128, "{a.b = ", "") + "1" + std::string(128, '}') + "\n", 1,
+         4 + 7 * 127 + 2},
+        {"arrays under a deep key", joined(250, "a", ".") + " = [[[[[[[1]]]]]]]\n", 1, 499 + 3 + 7 + 1},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.name);
+        auto document = TomlDocument::parse(c.text);
+        ASSERT_FALSE(document.has_value());
+        EXPECT_EQ(document.error().line, c.line);
+        EXPECT_EQ(document.error().column, c.column);
+        EXPECT_TRUE(document.error().message().ends_with(too_deep)) << document.error().message().substr(0, 300);
+    }
+
+    // Dots that are no key separators, and keys right at the limit.
+    const std::vector<std::pair<std::string, std::string>> accepted = {
+        {"256 parts with blanks around the dots", joined(256, "a", " .\t") + " = 1\n"},
+        {"quoted parts holding dots", joined(256, "\"a.b.c\"", ".") + " = 1\n"},
+        {"a header and a key sharing the limit", "[" + joined(200, "a", ".") + "]\n" + joined(56, "b", ".") + " = 1\n"},
+        {"dots in values and comments", "x = \"" + joined(1000, "a", ".") + "\" # " + joined(1000, "b", ".") +
+                                            "\ny = '''\n" + joined(1000, "c", ".") + " = 1\n'''\nz = 1.5e3\n"},
+        {"dots in an array over lines", "[t]\nv = [\"" + joined(500, "x", ".") + "\", # .\n  2]\n"},
+        {"many arrays side by side", "x = [" + joined(5000, "[1, {a.b = 2}]", ", ") + "]\n"},
+    };
+    for (const auto& [name, text] : accepted) {
+        SCOPED_TRACE(name);
+        auto document = TomlDocument::parse(text);
+        EXPECT_TRUE(document.has_value()) << document.error().message().substr(0, 300);
+    }
+}
+
+// Looking up one key no longer walks all the others: a file of many keys
+// reads in about the time of its size. The bound is far above a linear
+// read even in a sanitizer build, and far below the minutes a search per
+// key takes at this size.
+TEST(TomlDocument, ManyTopLevelKeysReadInLinearTime) {
+    constexpr std::size_t count = 300000;
+    std::string text;
+    for (std::size_t k = 0; k < count; ++k) text += "k" + std::to_string(k) + " = " + std::to_string(k) + "\n";
+    const auto start = std::chrono::steady_clock::now();
+    auto document = TomlDocument::parse(text);
+    ASSERT_TRUE(document.has_value());
+    ASSERT_EQ(document->top_level().size(), count);
+    for (const auto& [key, value] : document->top_level()) ASSERT_TRUE(document->contains(key));
+    EXPECT_FALSE(document->contains("k" + std::to_string(count)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
 TEST(TomlDocument, TopLevelKeysInOrderOfFirstAppearance) {
