@@ -169,6 +169,14 @@ std::size_t trimmed_end(std::string_view text, std::size_t start, std::size_t en
     return end;
 }
 
+std::size_t end_before_blank_lines(std::string_view text, std::size_t start, std::size_t end) {
+    end = std::min(end, text.size());
+    const std::size_t te = trimmed_end(text, start, end);
+    if (te == start) return start;
+    const std::size_t len = line_len_with_terminator(text.substr(te, end - te));
+    return te + len;
+}
+
 std::size_t item_content_column(std::string_view body, Range item) {
     const std::size_t m = marker_offset(body, item.start, item.end);
     const std::size_t line_start = line_start_at(body, m);

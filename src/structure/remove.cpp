@@ -130,7 +130,7 @@ bool removal_keeps_structure(std::string_view new_note, const std::vector<BlockS
         const std::size_t want_marker = marker_cut ? cut.start : map_through_cut(mo, cut);
         const bool compare_end = te <= cut.start || te > cut.end;
         const std::size_t want_trimmed = map_through_cut(te, cut);
-        const std::size_t want_end = map_through_cut(o.end, cut);
+        const std::size_t want_end = map_through_cut(end_before_blank_lines(old_body, o.start, o.end), cut);
         const bool exact_end = o.kind.tag == BlockKind::Tag::CodeBlock || o.kind.tag == BlockKind::Tag::HtmlBlock;
         for (;;) {
             if (cursor >= new_signatures.size()) return false;
@@ -139,7 +139,7 @@ bool removal_keeps_structure(std::string_view new_note, const std::vector<BlockS
             if (ms > want_marker && (!marker_cut || ms >= want_trimmed)) return false;
             if (kind_matches(o.kind, s.kind, marker_cut) && (marker_cut || ms == want_marker) &&
                 s.depth == o.depth && (!compare_end || trimmed_end(new_body, s.start, s.end) == want_trimmed) &&
-                (!exact_end || s.end == want_end)) {
+                (!exact_end || end_before_blank_lines(new_body, s.start, s.end) == want_end)) {
                 ++matched;
                 break;
             }

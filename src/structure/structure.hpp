@@ -97,6 +97,12 @@ std::size_t column_width(std::string_view text);
 // The range's end moved back over white characters, never before its start.
 std::size_t trimmed_end(std::string_view text, std::size_t start, std::size_t end);
 
+// The range's end moved back over its trailing blank lines: the end of its
+// last line that holds a non-white character, terminator included (the
+// range's start when there is none). A block's range may run over blank
+// lines up to what follows it, so ends that must not move are compared here.
+std::size_t end_before_blank_lines(std::string_view text, std::size_t start, std::size_t end);
+
 // ---- Scope ------------------------------------------------------------------
 
 struct Scope {

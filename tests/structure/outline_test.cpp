@@ -147,6 +147,10 @@ TEST(Outline, MeasuresAndMarkers) {
     EXPECT_EQ(column_width("\xC3\xA9\t"), 4u);  // é counts one column
     EXPECT_EQ(column_width("\xE2\x82\xAC"), 1u);
     EXPECT_EQ(marker_offset(" \t\r\n- x", 0, 7), 4u);
+    EXPECT_EQ(end_before_blank_lines("    a  \r\n \r\n\n", 0, 13), 9u);  // blanks on the last line stay
+    EXPECT_EQ(end_before_blank_lines("x\n  a\n\n", 2, 7), 6u);
+    EXPECT_EQ(end_before_blank_lines("x\n \n\n", 2, 5), 2u);
+    EXPECT_EQ(end_before_blank_lines("ab", 0, 2), 2u);
 }
 
 }  // namespace
