@@ -242,13 +242,14 @@ std::size_t last_nonblank_line_end(std::string_view body, std::size_t start, std
 std::string nested_entry_indent(std::string_view body, const std::vector<Range>& items, std::size_t index,
                                 BulletIndent unit) {
     const Range item = items[index];
-    const std::size_t t = bullet_text_range(body, item).start;
+    const LineIndex lines(body);
+    const std::size_t t = bullet_text_range(lines, item).start;
     std::optional<std::size_t> child;
     for (std::size_t j = index + 1; j < items.size(); ++j) {
         const Range d = items[j];
         const std::size_t m = marker_offset(body, d.start, d.end);
         if (d.end > item.end || m < t) continue;
-        if (child && d.end <= items[*child].end && m >= bullet_text_range(body, items[*child]).start) continue;
+        if (child && d.end <= items[*child].end && m >= bullet_text_range(lines, items[*child]).start) continue;
         child = j;
     }
     if (child) {
@@ -257,7 +258,7 @@ std::string nested_entry_indent(std::string_view body, const std::vector<Range>&
         if (std::ranges::all_of(before, is_blank)) return std::string(before);
         return std::string(column_width(before), ' ');
     }
-    const std::size_t c = item_content_column(body, item);
+    const std::size_t c = item_content_column(lines, item);
     if (unit == BulletIndent::Spaces) return std::string(c, ' ');
     const std::size_t m = marker_offset(body, item.start, item.end);
     const std::size_t line_start = line_start_at(body, m);

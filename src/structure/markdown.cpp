@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "structure/line_index.hpp"
 #include "structure/structure.hpp"
 #include "text/text.hpp"
 
@@ -54,16 +55,26 @@ public:
         const std::size_t content_end = content_end_of(line);
         if (line == 1 && text_.starts_with(kBom)) pos = std::min(pos + kBom.size(), content_end);
         if (column <= 1) return pos;
-        auto want = static_cast<std::size_t>(column - 1);
+        const auto want = static_cast<std::size_t>(column - 1);
         if (!has_nul_) {
             pos = std::min(pos + want, content_end);
         } else {
-            while (pos < content_end && want > 0) {
+            // Nodes come in document order: go on from the last column found
+            // on this line rather than walking it again.
+            std::size_t done = 0;
+            if (walked_line_ == line && walked_ <= want) {
+                pos = walked_pos_;
+                done = walked_;
+            }
+            while (pos < content_end && done < want) {
                 const std::size_t w = text_[pos] == '\0' ? 3 : 1;
-                if (w > want) break;
-                want -= w;
+                if (w > want - done) break;
+                done += w;
                 ++pos;
             }
+            walked_line_ = line;
+            walked_ = done;
+            walked_pos_ = pos;
         }
         const std::size_t first = line_start(line);
         while (pos > first && pos < text_.size() && (static_cast<unsigned char>(text_[pos]) & 0xC0) == 0x80) --pos;
@@ -82,6 +93,9 @@ private:
     std::string_view text_;
     std::vector<std::size_t> starts_;
     bool has_nul_ = false;
+    mutable int walked_line_ = 0;  // the last line walked for NULs: columns done and where
+    mutable std::size_t walked_ = 0;
+    mutable std::size_t walked_pos_ = 0;
 };
 
 MdEvent make_event(MdPhase phase, MdTag tag, std::size_t start, std::size_t end) {
@@ -89,18 +103,13 @@ MdEvent make_event(MdPhase phase, MdTag tag, std::size_t start, std::size_t end)
     return e;
 }
 
-bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::size_t trimmed(std::string_view text, std::size_t start, std::size_t end) {
-    while (end > start && is_white(text[end - 1])) --end;
-    return end;
-}
 
 // The offset after the terminator of the line that holds the byte before `pos`.
-std::size_t end_of_line(std::string_view text, std::size_t pos) {
+std::size_t end_of_line(const LineIndex& lines, std::size_t pos) {
     if (pos == 0) return 0;
-    const std::size_t i = text.find_first_of("\r\n", pos);
-    if (i == std::string_view::npos) return text.size();
+    const std::string_view text = lines.text();
+    const std::size_t i = lines.line_end(pos);
+    if (i == text.size()) return text.size();
     return text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? i + 2 : i + 1;
 }
 
@@ -142,6 +151,7 @@ std::vector<MdEvent> parse_markdown(std::string_view text) {
     if (!doc) internal_error("the Markdown parser ran out of memory");
     std::unique_ptr<cmark_iter, IterDeleter> iter(cmark_iter_new(doc.get()));
     const LineMap lines(text);
+    const LineIndex breaks(text);
 
     // Ranges of the open block elements, innermost last: a child never runs
     // past its parent. cmark ends a fenced code block that its container's end
@@ -167,11 +177,11 @@ std::vector<MdEvent> parse_markdown(std::string_view text) {
         end = std::clamp(end, start, parent.end);
         const cmark_node_type type = cmark_node_get_type(node);
         if (type == CMARK_NODE_HEADING || type == CMARK_NODE_BLOCK_QUOTE)
-            end = std::min(end, end_of_line(text, trimmed(text, start, end)));
+            end = std::min(end, end_of_line(breaks, breaks.trimmed_end(start, end)));
         return Range{start, end};
     };
     const auto inline_leaf = [&](Range r) {
-        events.push_back(make_event(MdPhase::Leaf, MdTag::Inline, r.start, trimmed(text, r.start, r.end)));
+        events.push_back(make_event(MdPhase::Leaf, MdTag::Inline, r.start, breaks.trimmed_end(r.start, r.end)));
     };
 
     cmark_event_type ev;
