@@ -3,6 +3,7 @@
 #include "structure/line_index.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace plonte {
 namespace {
@@ -23,17 +24,32 @@ std::size_t advance_columns(std::size_t width, std::string_view text) {
 }
 
 LineIndex::LineIndex(std::string_view text) : text_(text) {
-    std::size_t content = 0;
+    // Only the blanks at the end of each line are looked at twice.
+    const auto content_before = [&](std::size_t at, std::size_t line_start) {
+        std::size_t end = at;
+        while (end > line_start && is_white(text[end - 1])) --end;
+        return end > line_start || content_before_.empty() ? end : content_before_.back();
+    };
+    const auto find = [&](char c, std::size_t from, std::size_t to) {
+        const void* hit = std::memchr(text.data() + from, c, to - from);
+        return hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : to;
+    };
+    std::size_t line_start = 0;
+    std::size_t lf = 0;  // the next line feed at or after i, once looked for
+    bool lf_known = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            breaks_.push_back(i);
-            content_before_.push_back(content);
-        } else if (!is_white(c)) {
-            content = i + 1;
+        if (!lf_known || lf < i) {
+            lf = find('\n', i, text.size());
+            lf_known = true;
         }
+        i = find('\r', i, lf);
+        if (i == text.size()) break;
+        const std::size_t content = content_before(i, line_start);
+        breaks_.push_back(i);
+        content_before_.push_back(content);
+        line_start = i + 1;
     }
-    content_end_ = content;
+    content_end_ = content_before(text.size(), line_start);
 }
 
 std::size_t LineIndex::line_start(std::size_t offset) const {
