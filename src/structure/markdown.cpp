@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
+#include <new>
+#include <utility>
 
+#include "structure/cmark_arena.hpp"
 #include "structure/line_index.hpp"
 #include "structure/structure.hpp"
 #include "text/text.hpp"
@@ -113,12 +115,12 @@ std::size_t end_of_line(const LineIndex& lines, std::size_t pos) {
     return text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? i + 2 : i + 1;
 }
 
-struct NodeDeleter {
-    void operator()(cmark_node* node) const { cmark_node_free(node); }
-};
-struct IterDeleter {
-    void operator()(cmark_iter* iter) const { cmark_iter_free(iter); }
-};
+// A parser call that may allocate, made so that running out of memory
+// inside it ends in std::bad_alloc here.
+template <class Call>
+void guarded(CmarkArena& arena, Call&& call) {
+    if (!arena.guard(std::forward<Call>(call))) throw std::bad_alloc();
+}
 
 bool is_hidden_paragraph(cmark_node* node) {
     cmark_node* item = cmark_node_parent(node);
@@ -132,11 +134,13 @@ bool is_hidden_paragraph(cmark_node* node) {
 // block's range starts with its first content line (or the indentation left
 // over from a tab). The two agree only when the first content line repeats an
 // opening fence that has an info string, which cmark does keep.
-bool is_fenced(cmark_node* node, std::string_view from_start) {
+bool is_fenced(CmarkArena& arena, cmark_node* node, std::string_view from_start) {
     if (!from_start.starts_with("```") && !from_start.starts_with("~~~")) return false;
-    const char* info = cmark_node_get_fence_info(node);
+    const char* info = nullptr;
+    guarded(arena, [&] { info = cmark_node_get_fence_info(node); });
     if (info != nullptr && *info != '\0') return true;
-    const char* literal = cmark_node_get_literal(node);
+    const char* literal = nullptr;
+    guarded(arena, [&] { literal = cmark_node_get_literal(node); });
     const std::string_view content = literal != nullptr ? std::string_view(literal) : std::string_view();
     const auto line = [](std::string_view s) { return s.substr(0, s.find_first_of("\r\n")); };
     return line(content) != line(from_start) || content.empty();
@@ -146,10 +150,18 @@ bool is_fenced(cmark_node* node, std::string_view from_start) {
 
 std::vector<MdEvent> parse_markdown(std::string_view text) {
     std::vector<MdEvent> events;
-    std::unique_ptr<cmark_node, NodeDeleter> doc(
-        cmark_parse_document(text.data(), text.size(), CMARK_OPT_SOURCEPOS));
-    if (!doc) internal_error("the Markdown parser ran out of memory");
-    std::unique_ptr<cmark_iter, IterDeleter> iter(cmark_iter_new(doc.get()));
+    // The parser's nodes, its iterator and the parser itself all live in the
+    // arena and go with it; nothing is freed one by one.
+    CmarkArena arena;
+    cmark_node* doc = nullptr;
+    guarded(arena, [&] {
+        cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_SOURCEPOS, arena.mem());
+        cmark_parser_feed(parser, text.data(), text.size());
+        doc = cmark_parser_finish(parser);
+    });
+    if (doc == nullptr) internal_error("the Markdown parser gave no document");
+    cmark_iter* iter = nullptr;
+    guarded(arena, [&] { iter = cmark_iter_new(doc); });
     const LineMap lines(text);
     const LineIndex breaks(text);
 
@@ -185,8 +197,8 @@ std::vector<MdEvent> parse_markdown(std::string_view text) {
     };
 
     cmark_event_type ev;
-    while ((ev = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE) {
-        cmark_node* node = cmark_iter_get_node(iter.get());
+    while ((ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+        cmark_node* node = cmark_iter_get_node(iter);
         const cmark_node_type type = cmark_node_get_type(node);
         MdTag tag;
         switch (type) {
@@ -209,7 +221,7 @@ std::vector<MdEvent> parse_markdown(std::string_view text) {
         if (tag == MdTag::CodeBlock || tag == MdTag::HtmlBlock) {  // leaves in cmark: no exit event
             const Range r = range_of(node);
             MdEvent e = make_event(MdPhase::Start, tag, r.start, r.end);
-            e.fenced = tag == MdTag::CodeBlock && is_fenced(node, text.substr(r.start));
+            e.fenced = tag == MdTag::CodeBlock && is_fenced(arena, node, text.substr(r.start));
             events.push_back(e);
             e.phase = MdPhase::End;
             events.push_back(e);
