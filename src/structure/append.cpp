@@ -156,6 +156,14 @@ bool blocks_kept(const std::vector<BlockSignature>& old_signatures,
     return true;
 }
 
+// Where offset `pos` of the entry lies in indent_entry_lines of it; `pos` is
+// on a line that holds more than its terminator.
+std::size_t indented_offset(std::string_view entry, std::size_t pos, std::string_view indent,
+                            std::string_view newline) {
+    const std::size_t ls = line_start_at(entry, pos);
+    return indent_entry_lines(entry.substr(0, ls), indent, newline).size() + indent.size() + (pos - ls);
+}
+
 }  // namespace
 
 std::expected<std::string, StructureError> append_entry(std::string_view note, std::string_view entry,
@@ -181,8 +189,13 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
     const std::size_t sep = g == 0 || note[g - 1] != '\n' ? n : 0;
 
     const std::vector<BlockSignature> old_signatures = collect_block_signatures(prepared->body);
-    const std::size_t entry_count = collect_block_signatures(entry).size();
+    const std::vector<BlockSignature> entry_signatures = collect_block_signatures(entry);
+    const std::size_t entry_count = entry_signatures.size();
     const std::string indented = indent_entry_lines(entry, placement->indent, newline);
+    // An entry that begins with blanks or empty lines has its first block
+    // that far into the inserted text.
+    const std::size_t first_block =
+        entry_signatures.empty() ? 0 : indented_offset(entry, entry_signatures.front().start, placement->indent, newline);
     const auto old_links = [&](std::size_t growth) {
         return heading_parent_links(collect_headings_shifted(old_signatures, point, growth));
     };
@@ -207,9 +220,8 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
         if (!heading_hierarchy_kept(old_links(growth), heading_parent_links(collect_headings(new_signatures))))
             continue;
         const std::size_t e = point + sep + (before ? n : 0);
-        const std::size_t k_indent = placement->indent.size();
         const bool own_block = entry_count == 0 || std::ranges::any_of(new_signatures, [&](const BlockSignature& s) {
-                                   return s.start + n >= e && s.start <= e + k_indent;
+                                   return s.start + n >= e && s.start <= e + first_block;
                                });
         if (own_block) return candidate;
     }
@@ -230,13 +242,14 @@ std::size_t last_nonblank_line_end(std::string_view body, std::size_t start, std
 std::string nested_entry_indent(std::string_view body, const std::vector<Range>& items, std::size_t index,
                                 BulletIndent unit) {
     const Range item = items[index];
-    const std::size_t t = bullet_text_range(body, item).start;
+    const LineIndex lines(body);
+    const std::size_t t = bullet_text_range(lines, item).start;
     std::optional<std::size_t> child;
     for (std::size_t j = index + 1; j < items.size(); ++j) {
         const Range d = items[j];
         const std::size_t m = marker_offset(body, d.start, d.end);
         if (d.end > item.end || m < t) continue;
-        if (child && d.end <= items[*child].end && m >= bullet_text_range(body, items[*child]).start) continue;
+        if (child && d.end <= items[*child].end && m >= bullet_text_range(lines, items[*child]).start) continue;
         child = j;
     }
     if (child) {
@@ -245,7 +258,7 @@ std::string nested_entry_indent(std::string_view body, const std::vector<Range>&
         if (std::ranges::all_of(before, is_blank)) return std::string(before);
         return std::string(column_width(before), ' ');
     }
-    const std::size_t c = item_content_column(body, item);
+    const std::size_t c = item_content_column(lines, item);
     if (unit == BulletIndent::Spaces) return std::string(c, ' ');
     const std::size_t m = marker_offset(body, item.start, item.end);
     const std::size_t line_start = line_start_at(body, m);

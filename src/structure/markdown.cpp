@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
+#include <new>
+#include <utility>
 
+#include "structure/cmark_arena.hpp"
+#include "structure/line_index.hpp"
 #include "structure/structure.hpp"
 #include "text/text.hpp"
 
@@ -54,16 +57,26 @@ public:
         const std::size_t content_end = content_end_of(line);
         if (line == 1 && text_.starts_with(kBom)) pos = std::min(pos + kBom.size(), content_end);
         if (column <= 1) return pos;
-        auto want = static_cast<std::size_t>(column - 1);
+        const auto want = static_cast<std::size_t>(column - 1);
         if (!has_nul_) {
             pos = std::min(pos + want, content_end);
         } else {
-            while (pos < content_end && want > 0) {
+            // Nodes come in document order: go on from the last column found
+            // on this line rather than walking it again.
+            std::size_t done = 0;
+            if (walked_line_ == line && walked_ <= want) {
+                pos = walked_pos_;
+                done = walked_;
+            }
+            while (pos < content_end && done < want) {
                 const std::size_t w = text_[pos] == '\0' ? 3 : 1;
-                if (w > want) break;
-                want -= w;
+                if (w > want - done) break;
+                done += w;
                 ++pos;
             }
+            walked_line_ = line;
+            walked_ = done;
+            walked_pos_ = pos;
         }
         const std::size_t first = line_start(line);
         while (pos > first && pos < text_.size() && (static_cast<unsigned char>(text_[pos]) & 0xC0) == 0x80) --pos;
@@ -82,6 +95,9 @@ private:
     std::string_view text_;
     std::vector<std::size_t> starts_;
     bool has_nul_ = false;
+    mutable int walked_line_ = 0;  // the last line walked for NULs: columns done and where
+    mutable std::size_t walked_ = 0;
+    mutable std::size_t walked_pos_ = 0;
 };
 
 MdEvent make_event(MdPhase phase, MdTag tag, std::size_t start, std::size_t end) {
@@ -89,27 +105,22 @@ MdEvent make_event(MdPhase phase, MdTag tag, std::size_t start, std::size_t end)
     return e;
 }
 
-bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::size_t trimmed(std::string_view text, std::size_t start, std::size_t end) {
-    while (end > start && is_white(text[end - 1])) --end;
-    return end;
-}
 
 // The offset after the terminator of the line that holds the byte before `pos`.
-std::size_t end_of_line(std::string_view text, std::size_t pos) {
+std::size_t end_of_line(const LineIndex& lines, std::size_t pos) {
     if (pos == 0) return 0;
-    const std::size_t i = text.find_first_of("\r\n", pos);
-    if (i == std::string_view::npos) return text.size();
+    const std::string_view text = lines.text();
+    const std::size_t i = lines.line_end(pos);
+    if (i == text.size()) return text.size();
     return text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? i + 2 : i + 1;
 }
 
-struct NodeDeleter {
-    void operator()(cmark_node* node) const { cmark_node_free(node); }
-};
-struct IterDeleter {
-    void operator()(cmark_iter* iter) const { cmark_iter_free(iter); }
-};
+// A parser call that may allocate, made so that running out of memory
+// inside it ends in std::bad_alloc here.
+template <class Call>
+void guarded(CmarkArena& arena, Call&& call) {
+    if (!arena.guard(std::forward<Call>(call))) throw std::bad_alloc();
+}
 
 bool is_hidden_paragraph(cmark_node* node) {
     cmark_node* item = cmark_node_parent(node);
@@ -123,11 +134,13 @@ bool is_hidden_paragraph(cmark_node* node) {
 // block's range starts with its first content line (or the indentation left
 // over from a tab). The two agree only when the first content line repeats an
 // opening fence that has an info string, which cmark does keep.
-bool is_fenced(cmark_node* node, std::string_view from_start) {
+bool is_fenced(CmarkArena& arena, cmark_node* node, std::string_view from_start) {
     if (!from_start.starts_with("```") && !from_start.starts_with("~~~")) return false;
-    const char* info = cmark_node_get_fence_info(node);
+    const char* info = nullptr;
+    guarded(arena, [&] { info = cmark_node_get_fence_info(node); });
     if (info != nullptr && *info != '\0') return true;
-    const char* literal = cmark_node_get_literal(node);
+    const char* literal = nullptr;
+    guarded(arena, [&] { literal = cmark_node_get_literal(node); });
     const std::string_view content = literal != nullptr ? std::string_view(literal) : std::string_view();
     const auto line = [](std::string_view s) { return s.substr(0, s.find_first_of("\r\n")); };
     return line(content) != line(from_start) || content.empty();
@@ -137,11 +150,20 @@ bool is_fenced(cmark_node* node, std::string_view from_start) {
 
 std::vector<MdEvent> parse_markdown(std::string_view text) {
     std::vector<MdEvent> events;
-    std::unique_ptr<cmark_node, NodeDeleter> doc(
-        cmark_parse_document(text.data(), text.size(), CMARK_OPT_SOURCEPOS));
-    if (!doc) internal_error("the Markdown parser ran out of memory");
-    std::unique_ptr<cmark_iter, IterDeleter> iter(cmark_iter_new(doc.get()));
+    // The parser's nodes, its iterator and the parser itself all live in the
+    // arena and go with it; nothing is freed one by one.
+    CmarkArena arena;
+    cmark_node* doc = nullptr;
+    guarded(arena, [&] {
+        cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_SOURCEPOS, arena.mem());
+        cmark_parser_feed(parser, text.data(), text.size());
+        doc = cmark_parser_finish(parser);
+    });
+    if (doc == nullptr) internal_error("the Markdown parser gave no document");
+    cmark_iter* iter = nullptr;
+    guarded(arena, [&] { iter = cmark_iter_new(doc); });
     const LineMap lines(text);
+    const LineIndex breaks(text);
 
     // Ranges of the open block elements, innermost last: a child never runs
     // past its parent. cmark ends a fenced code block that its container's end
@@ -167,16 +189,16 @@ std::vector<MdEvent> parse_markdown(std::string_view text) {
         end = std::clamp(end, start, parent.end);
         const cmark_node_type type = cmark_node_get_type(node);
         if (type == CMARK_NODE_HEADING || type == CMARK_NODE_BLOCK_QUOTE)
-            end = std::min(end, end_of_line(text, trimmed(text, start, end)));
+            end = std::min(end, end_of_line(breaks, breaks.trimmed_end(start, end)));
         return Range{start, end};
     };
     const auto inline_leaf = [&](Range r) {
-        events.push_back(make_event(MdPhase::Leaf, MdTag::Inline, r.start, trimmed(text, r.start, r.end)));
+        events.push_back(make_event(MdPhase::Leaf, MdTag::Inline, r.start, breaks.trimmed_end(r.start, r.end)));
     };
 
     cmark_event_type ev;
-    while ((ev = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE) {
-        cmark_node* node = cmark_iter_get_node(iter.get());
+    while ((ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+        cmark_node* node = cmark_iter_get_node(iter);
         const cmark_node_type type = cmark_node_get_type(node);
         MdTag tag;
         switch (type) {
@@ -199,7 +221,7 @@ std::vector<MdEvent> parse_markdown(std::string_view text) {
         if (tag == MdTag::CodeBlock || tag == MdTag::HtmlBlock) {  // leaves in cmark: no exit event
             const Range r = range_of(node);
             MdEvent e = make_event(MdPhase::Start, tag, r.start, r.end);
-            e.fenced = tag == MdTag::CodeBlock && is_fenced(node, text.substr(r.start));
+            e.fenced = tag == MdTag::CodeBlock && is_fenced(arena, node, text.substr(r.start));
             events.push_back(e);
             e.phase = MdPhase::End;
             events.push_back(e);

@@ -2,6 +2,7 @@
 // links, and the marker and column measures shared by the structure edits.
 #include <algorithm>
 
+#include "structure/line_index.hpp"
 #include "structure/markdown.hpp"
 #include "structure/structure.hpp"
 #include "text/text.hpp"
@@ -47,6 +48,7 @@ Outline build_outline(std::string_view body) {
     Outline outline;
     std::size_t quote_depth = 0;
     std::vector<std::size_t> item_columns;
+    const LineIndex lines(body);
     const auto innermost_column = [&] { return item_columns.empty() ? 0 : item_columns.back(); };
     for (const MdEvent& e : parse_markdown(body)) {
         if (e.phase == MdPhase::Start) {
@@ -68,7 +70,7 @@ Outline build_outline(std::string_view body) {
                     break;
                 case MdTag::Item:
                     if (quote_depth == 0) outline.items.push_back({e.start, e.end});
-                    item_columns.push_back(item_content_column(body, {e.start, e.end}));
+                    item_columns.push_back(item_content_column(lines, {e.start, e.end}));
                     break;
                 default: break;
             }
@@ -169,33 +171,41 @@ std::size_t trimmed_end(std::string_view text, std::size_t start, std::size_t en
     return end;
 }
 
+std::size_t end_before_blank_lines(std::string_view text, std::size_t start, std::size_t end) {
+    return end_before_blank_lines(LineIndex(text), start, end);
+}
+
+std::size_t end_before_blank_lines(const LineIndex& lines, std::size_t start, std::size_t end) {
+    const std::string_view text = lines.text();
+    end = std::min(end, text.size());
+    const std::size_t te = lines.trimmed_end(start, end);
+    if (te == start) return start;
+    const std::size_t br = lines.line_end(te);
+    if (br >= end) return end;
+    return br + 1 < end && text[br] == '\r' && text[br + 1] == '\n' ? br + 2 : br + 1;
+}
+
 std::size_t item_content_column(std::string_view body, Range item) {
+    return item_content_column(LineIndex(body), item);
+}
+
+std::size_t item_content_column(const LineIndex& lines, Range item) {
+    const std::string_view body = lines.text();
     const std::size_t m = marker_offset(body, item.start, item.end);
-    const std::size_t line_start = line_start_at(body, m);
     std::size_t marker_end = m + 1;
     if (body[m] != '-' && body[m] != '*' && body[m] != '+') {
         marker_end = m;
         while (marker_end < body.size() && body[marker_end] >= '0' && body[marker_end] <= '9') ++marker_end;
         marker_end = std::min(marker_end + 1, body.size());
     }
-    const std::size_t w1 = column_width(body.substr(line_start, marker_end - line_start));
-    const std::string_view line = first_line(body.substr(marker_end));
+    const std::size_t w1 = lines.column(marker_end);
+    const std::string_view line = lines.rest_of_line(marker_end);
     const std::size_t blanks = std::min(line.find_first_not_of(" \t"), line.size());
     if (blanks == line.size()) return w1 + 1;
-    const std::size_t w2 = column_width(body.substr(line_start, marker_end + blanks - line_start));
+    const std::size_t w2 = lines.column(marker_end + blanks);
     return w2 - w1 < 5 ? w2 : w1 + 1;
 }
 
-std::size_t column_width(std::string_view text) {
-    std::size_t width = 0;
-    for (const char c : text) {
-        if (c == '\t') {
-            width = width / 4 * 4 + 4;
-        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-            ++width;
-        }
-    }
-    return width;
-}
+std::size_t column_width(std::string_view text) { return advance_columns(0, text); }
 
 }  // namespace plonte

@@ -25,6 +25,6 @@ bool in_scope(std::string_view body, Range element, Range range);
 
 // The first line of an item after its marker and the blanks that follow it
 // (a slice of `body`).
-std::string_view bullet_text(std::string_view body, Range item);
+std::string_view bullet_text(const LineIndex& body_lines, Range item);
 
 }  // namespace plonte

@@ -119,18 +119,20 @@ bool removal_keeps_structure(std::string_view new_note, const std::vector<BlockS
     if (body_offset(new_note) != offset) return false;
     const std::string_view new_body = new_note.substr(offset);
     const std::vector<BlockSignature> new_signatures = collect_block_signatures(new_body);
+    const LineIndex old_lines(old_body);
+    const LineIndex new_lines(new_body);
 
     std::size_t cursor = 0;
     std::size_t matched = 0;
     for (const BlockSignature& o : old_signatures) {
         const std::size_t mo = first_non_white(old_body, o.start, o.end);
-        const std::size_t te = trimmed_end(old_body, o.start, o.end);
+        const std::size_t te = old_lines.trimmed_end(o.start, o.end);
         if (mo >= cut.start && te <= cut.end) continue;  // removed with the cut
         const bool marker_cut = mo >= cut.start && mo < cut.end;
         const std::size_t want_marker = marker_cut ? cut.start : map_through_cut(mo, cut);
         const bool compare_end = te <= cut.start || te > cut.end;
         const std::size_t want_trimmed = map_through_cut(te, cut);
-        const std::size_t want_end = map_through_cut(o.end, cut);
+        const std::size_t want_end = map_through_cut(end_before_blank_lines(old_lines, o.start, o.end), cut);
         const bool exact_end = o.kind.tag == BlockKind::Tag::CodeBlock || o.kind.tag == BlockKind::Tag::HtmlBlock;
         for (;;) {
             if (cursor >= new_signatures.size()) return false;
@@ -138,8 +140,8 @@ bool removal_keeps_structure(std::string_view new_note, const std::vector<BlockS
             const std::size_t ms = first_non_white(new_body, s.start, s.end);
             if (ms > want_marker && (!marker_cut || ms >= want_trimmed)) return false;
             if (kind_matches(o.kind, s.kind, marker_cut) && (marker_cut || ms == want_marker) &&
-                s.depth == o.depth && (!compare_end || trimmed_end(new_body, s.start, s.end) == want_trimmed) &&
-                (!exact_end || s.end == want_end)) {
+                s.depth == o.depth && (!compare_end || new_lines.trimmed_end(s.start, s.end) == want_trimmed) &&
+                (!exact_end || end_before_blank_lines(new_lines, s.start, s.end) == want_end)) {
                 ++matched;
                 break;
             }

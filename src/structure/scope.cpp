@@ -20,8 +20,8 @@ bool in_scope(std::string_view body, Range element, Range range) {
     return marker_offset(body, element.start, element.end) >= range.start && element.end <= range.end;
 }
 
-std::string_view bullet_text(std::string_view body, Range item) {
-    return strip_list_marker(first_line(body.substr(marker_offset(body, item.start, item.end))));
+std::string_view bullet_text(const LineIndex& body_lines, Range item) {
+    return strip_list_marker(body_lines.rest_of_line(marker_offset(body_lines.text(), item.start, item.end)));
 }
 
 std::expected<void, StructureError> validate_prefix(std::string_view prefix, PrefixRole role) {
@@ -106,8 +106,9 @@ std::expected<std::size_t, StructureError> find_unique_bullet(std::string_view b
                                                               const std::vector<Range>& items,
                                                               Range range, std::string_view prefix) {
     std::optional<std::size_t> match;
+    const LineIndex lines(body);
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (!in_scope(body, items[i], range) || !matches(bullet_text(body, items[i]), prefix)) continue;
+        if (!in_scope(body, items[i], range) || !matches(bullet_text(lines, items[i]), prefix)) continue;
         if (match)
             return std::unexpected(StructureError{StructureError::Kind::MultipleBullets, std::string(prefix), {}});
         match = i;
@@ -130,9 +131,11 @@ std::expected<std::size_t, StructureError> find_bullet_path(std::string_view bod
     return index;
 }
 
-Range bullet_text_range(std::string_view body, Range item) {
-    const std::size_t m = marker_offset(body, item.start, item.end);
-    const std::string_view line = first_line(body.substr(m));
+Range bullet_text_range(std::string_view body, Range item) { return bullet_text_range(LineIndex(body), item); }
+
+Range bullet_text_range(const LineIndex& body_lines, Range item) {
+    const std::size_t m = marker_offset(body_lines.text(), item.start, item.end);
+    const std::string_view line = body_lines.rest_of_line(m);
     const std::string_view text = strip_list_marker(line);
     return Range{m + (line.size() - text.size()), item.end};
 }

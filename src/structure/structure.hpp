@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "structure/bullet_indent.hpp"
+#include "structure/line_index.hpp"
 
 namespace plonte {
 
@@ -92,10 +93,18 @@ bool heading_hierarchy_kept(const std::vector<HeadingLink>& old_links,
                             const std::vector<HeadingLink>& new_links);
 std::size_t marker_offset(std::string_view text, std::size_t start, std::size_t end);
 std::size_t item_content_column(std::string_view body, Range item);
+std::size_t item_content_column(const LineIndex& body_lines, Range item);
 std::size_t column_width(std::string_view text);
 
 // The range's end moved back over white characters, never before its start.
 std::size_t trimmed_end(std::string_view text, std::size_t start, std::size_t end);
+
+// The range's end moved back over its trailing blank lines: the end of its
+// last line that holds a non-white character, terminator included (the
+// range's start when there is none). A block's range may run over blank
+// lines up to what follows it, so ends that must not move are compared here.
+std::size_t end_before_blank_lines(std::string_view text, std::size_t start, std::size_t end);
+std::size_t end_before_blank_lines(const LineIndex& lines, std::size_t start, std::size_t end);
 
 // ---- Scope ------------------------------------------------------------------
 
@@ -153,6 +162,7 @@ std::expected<std::size_t, StructureError> find_bullet_path(std::string_view bod
                                                             Range range,
                                                             const std::vector<std::string>& under_bullet);
 Range bullet_text_range(std::string_view body, Range item);
+Range bullet_text_range(const LineIndex& body_lines, Range item);
 std::expected<Range, StructureError> locate_scope(std::string_view body, const Outline& outline,
                                                   const Scope& scope);
 

@@ -34,15 +34,21 @@ std::expected<std::string, StructureError> set_task_state(std::string_view note,
     const std::string_view body = prepared->body;
     auto range = locate_scope(body, prepared->outline, scope);
     if (!range) return std::unexpected(range.error());
-    const std::vector<Range> code = code_block_ranges(collect_block_signatures(body));
+    // Code ranges come in start order; with the largest end so far beside each
+    // one, a position is looked up in one search, not one pass per task.
+    std::vector<Range> code = code_block_ranges(collect_block_signatures(body));
+    for (std::size_t i = 1; i < code.size(); ++i) code[i].end = std::max(code[i].end, code[i - 1].end);
+    const auto in_code = [&](std::size_t at) {
+        const auto after = std::ranges::upper_bound(code, at, {}, &Range::start);
+        return after != code.begin() && at < std::prev(after)->end;
+    };
 
     std::optional<Task> found;
+    const LineIndex lines(body);
     for (const Range& item : prepared->outline.items) {
         if (!in_scope(body, item, *range)) continue;
-        const std::optional<Task> task = task_form(body, bullet_text(body, item));
-        if (!task || !task->text.starts_with(match)) continue;
-        const bool in_code = std::ranges::any_of(code, [&](const Range& r) { return r.start <= task->box && task->box < r.end; });
-        if (in_code) continue;
+        const std::optional<Task> task = task_form(body, bullet_text(lines, item));
+        if (!task || !task->text.starts_with(match) || in_code(task->box)) continue;
         if (found) return std::unexpected(StructureError{StructureError::Kind::MultipleTasks, std::string(match), {}});
         found = task;
     }

@@ -77,6 +77,13 @@ TEST(Append, IntoSection) {
         {"quote then blank line", "# A\n> q\n\n# B\n", "x", under({"A"}), "# A\n> q\n\nx\n# B\n"},
         {"quote at the end", "# A\n> q\n", "x", under({"A"}), "# A\n> q\n\nx\n"},
         {"quote at the end, CR LF", "# A\r\n> q\r\n", "x", under({"A"}), "# A\r\n> q\r\n\r\nx\r\n"},
+        // The entry's own leading blanks and empty lines put its first block
+        // further in; it still has a block of its own.
+        {"entry led by spaces", "# A\n", "  text", under({"A"}), "# A\n  text\n"},
+        {"entry led by a tab (indented code)", "# A\n", "\ttext", under({"A"}), "# A\n\ttext\n"},
+        {"entry led by an empty line, CR LF", "# A\r\n# B\r\n", "\n  text", under({"A"}),
+         "# A\r\n\r\n  text\r\n# B\r\n"},
+        {"indented text after a paragraph", "# A\npara\n", "  x", under({"A"}), "# A\npara\n\n  x\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,6 +114,8 @@ TEST(Append, UnderBullet) {
          "# S\n- p\n  - q\n  \t- r\n# T\n- p\n"},
         {"CR LF thread", "- a\r\n  - b\r\n", "- c\nd", under({}, {"a"}),
          "- a\r\n  - b\r\n  - c\r\n  d\r\n"},
+        {"bullet entry led by a space", "- a\n", " - b", under({}, {"a"}), "- a\n\t - b\n"},
+        {"indented text would continue the bullet's text", "- a\n", "  x", under({}, {"a"}), "- a\n\n\t  x\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,6 +144,9 @@ TEST(Append, Refusals) {
         {"unclosed script", "# A\n<SCRIPT>\nx\n", "x", under({"A"}), Kind::UnclosedHtml},
         {"an entry that opens a fence", "# A\ntext\n# B\n", "```", under({"A"}), Kind::EntryChangesStructure},
         {"an entry that takes a heading's children", "# A\n### B\n## C\n", "# X", under({"A", "B"}),
+         Kind::EntryChangesStructure},
+        {"blanks before an opening fence", "# A\ntext\n# B\n", "  ```", under({"A"}), Kind::EntryChangesStructure},
+        {"blanks before a heading that takes children", "# A\n### B\n## C\n", "   # X", under({"A", "B"}),
          Kind::EntryChangesStructure},
     };
     for (const Case& c : cases) {
@@ -172,7 +184,7 @@ std::string non_white_sorted(std::string_view s) {
 TEST(Append, SweepOverCommonMarkExamples) {
     const auto examples = testing::read_commonmark_examples(testing::commonmark_examples_path());
     ASSERT_EQ(examples.size(), 652u);
-    const std::vector<std::string> entries = {"- new", "plain", "# Head", "two\nlines"};
+    const std::vector<std::string> entries = {"- new", "plain", "# Head", "two\nlines", "  led by blanks", " - b"};
     std::size_t placed = 0;
     for (const auto& example : examples) {
         const std::string& note = example.markdown;

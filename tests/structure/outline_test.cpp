@@ -147,6 +147,27 @@ TEST(Outline, MeasuresAndMarkers) {
     EXPECT_EQ(column_width("\xC3\xA9\t"), 4u);  // é counts one column
     EXPECT_EQ(column_width("\xE2\x82\xAC"), 1u);
     EXPECT_EQ(marker_offset(" \t\r\n- x", 0, 7), 4u);
+    EXPECT_EQ(end_before_blank_lines("    a  \r\n \r\n\n", 0, 13), 9u);  // blanks on the last line stay
+    EXPECT_EQ(end_before_blank_lines("x\n  a\n\n", 2, 7), 6u);
+    EXPECT_EQ(end_before_blank_lines("x\n \n\n", 2, 5), 2u);
+    EXPECT_EQ(end_before_blank_lines("ab", 0, 2), 2u);
+}
+
+// The index answers as the plain scans do, whatever order it is asked in.
+TEST(Outline, LineIndexMatchesScans) {
+    const std::string text = "a\tb\r\n\r\n  \xC3\xA9\t- x  \n\rz \t";
+    const LineIndex lines(text);
+    for (std::size_t step : {1u, 3u}) {
+        for (std::size_t k = 0; k <= text.size(); ++k) {
+            const std::size_t p = (k * step) % (text.size() + 1);
+            SCOPED_TRACE(p);
+            EXPECT_EQ(lines.line_start(p), line_start_at(text, p));
+            EXPECT_EQ(lines.rest_of_line(p), first_line(std::string_view(text).substr(p)));
+            EXPECT_EQ(lines.column(p), column_width(std::string_view(text).substr(line_start_at(text, p), p - line_start_at(text, p))));
+            for (std::size_t start : {std::size_t{0}, p / 2, p})
+                EXPECT_EQ(lines.trimmed_end(start, p), trimmed_end(text, start, p));
+        }
+    }
 }
 
 }  // namespace

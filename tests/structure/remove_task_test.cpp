@@ -42,6 +42,12 @@ TEST(Remove, Removes) {
         {"under a bullet", "- p\n  - x\n- x\n", "x", under({}, {"p"}), "- p\n- x\n"},
         {"nested bullet as text of its parent", "- p\n  - x\n", "x", under({}, {"p"}), "- p\n"},
         {"last line without terminator", "- a\n- b", "b", {}, "- a\n"},
+        // The block before the bullet takes the freed blank line: only its
+        // content counts, not how far its range runs.
+        {"after indented code", "    code\n\n- b\n\nend\n", "b", {}, "    code\n\n\nend\n"},
+        {"after a fenced block", "```\ncode\n```\n\n- b\n\nend\n", "b", {}, "```\ncode\n```\n\n\nend\n"},
+        {"after an HTML block", "<div>\nx\n</div>\n\n- b\n\nend\n", "b", {}, "<div>\nx\n</div>\n\n\nend\n"},
+        {"after a comment", "<!-- c -->\n\n- b\n\nend\n", "b", {}, "<!-- c -->\n\n\nend\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,6 +88,24 @@ TEST(Remove, Refusals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(remove(c.note, c.match, c.scope), std::string("error: ") + c.want);
+    }
+}
+
+// A placed bullet can always be taken out again, whatever block ends the
+// section it went into.
+TEST(Remove, UndoesAnAppendUnderAHeading) {
+    const std::vector<std::string> notes = {
+        "# A\n\n    code\n\n# B\n",        "# A\n\n    code\n",
+        "# A\n\n```\ncode\n```\n\n# B\n", "# A\n\n<div>\nx\n</div>\n\n# B\n",
+        "# A\n\n<!-- c -->\n\n# B\n",      "# A\n\ntext\n\n# B\n",
+        "# A\n\n> q\n\n# B\n",            "# A\n\n***\n\n# B\n",
+        "# A\n\n- a\n\n      code\n\n# B\n",
+    };
+    for (const std::string& note : notes) {
+        SCOPED_TRACE(note);
+        auto appended = append_entry(note, "- probe", under({"A"}));
+        ASSERT_TRUE(appended) << appended.error().message();
+        EXPECT_EQ(remove(*appended, "probe"), note);
     }
 }
 

@@ -1,0 +1,64 @@
+// Memory for one CommonMark parse. The parser allocates from an arena that
+// is dropped in one step when its nodes are no longer needed, and an
+// allocation that fails ends the parser's call (it is C and would otherwise
+// abort the process) so that the caller can report it as std::bad_alloc.
+#pragma once
+
+#include <cmark.h>
+
+#include <csetjmp>
+#include <cstddef>
+
+namespace plonte {
+
+class CmarkArena {
+public:
+    CmarkArena();
+    ~CmarkArena();
+    CmarkArena(const CmarkArena&) = delete;
+    CmarkArena& operator=(const CmarkArena&) = delete;
+
+    // The allocator to hand to the parser; valid while this arena lives and
+    // is the newest one on its thread.
+    cmark_mem* mem();
+
+    // Runs `call`, a call into the parser with no C++ objects of its own to
+    // destroy, and returns false when an allocation failed inside it. What
+    // the parser had allocated stays in the arena until it is dropped.
+    template <class Call>
+    bool guard(Call&& call) {
+        std::jmp_buf target;
+        std::jmp_buf* const outer = jump_;
+        jump_ = &target;
+        if (setjmp(target) != 0) {
+            jump_ = outer;
+            return false;
+        }
+        call();
+        jump_ = outer;
+        return true;
+    }
+
+private:
+    struct Chunk;
+    struct Large;
+
+    void* allocate(std::size_t size);
+    void* reallocate(void* p, std::size_t size);
+    void release(void* p);
+    [[noreturn]] void fail();
+
+    static void* c_calloc(std::size_t count, std::size_t size);
+    static void* c_realloc(void* p, std::size_t size);
+    static void c_free(void* p);
+
+    Chunk* chunks_ = nullptr;  // small allocations, newest chunk first
+    Large* large_ = nullptr;   // allocations with a block of their own
+    char* next_ = nullptr;     // free space of the newest chunk
+    char* limit_ = nullptr;
+    std::size_t chunk_size_;
+    std::jmp_buf* jump_ = nullptr;
+    CmarkArena* outer_;
+};
+
+}  // namespace plonte

@@ -1,0 +1,88 @@
+// One pass over a text records its line breaks and, at each break, where the
+// text before it last held a non-white character.
+#include "structure/line_index.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace plonte {
+namespace {
+
+bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+std::size_t advance_columns(std::size_t width, std::string_view text) {
+    for (const char c : text) {
+        if (c == '\t') {
+            width = width / 4 * 4 + 4;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++width;
+        }
+    }
+    return width;
+}
+
+LineIndex::LineIndex(std::string_view text) : text_(text) {
+    // Only the blanks at the end of each line are looked at twice.
+    const auto content_before = [&](std::size_t at, std::size_t line_start) {
+        std::size_t end = at;
+        while (end > line_start && is_white(text[end - 1])) --end;
+        return end > line_start || content_before_.empty() ? end : content_before_.back();
+    };
+    const auto find = [&](char c, std::size_t from, std::size_t to) {
+        const void* hit = std::memchr(text.data() + from, c, to - from);
+        return hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : to;
+    };
+    std::size_t line_start = 0;
+    std::size_t lf = 0;  // the next line feed at or after i, once looked for
+    bool lf_known = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!lf_known || lf < i) {
+            lf = find('\n', i, text.size());
+            lf_known = true;
+        }
+        i = find('\r', i, lf);
+        if (i == text.size()) break;
+        const std::size_t content = content_before(i, line_start);
+        breaks_.push_back(i);
+        content_before_.push_back(content);
+        line_start = i + 1;
+    }
+    content_end_ = content_before(text.size(), line_start);
+}
+
+std::size_t LineIndex::line_start(std::size_t offset) const {
+    const auto it = std::lower_bound(breaks_.begin(), breaks_.end(), offset);
+    return it == breaks_.begin() ? 0 : *(it - 1) + 1;
+}
+
+std::size_t LineIndex::line_end(std::size_t offset) const {
+    const auto it = std::lower_bound(breaks_.begin(), breaks_.end(), offset);
+    return it == breaks_.end() ? text_.size() : *it;
+}
+
+std::size_t LineIndex::column(std::size_t offset) const {
+    const std::size_t start = line_start(offset);
+    if (column_at_ < start || column_at_ > offset) {
+        column_at_ = start;
+        column_width_ = 0;
+    }
+    column_width_ = advance_columns(column_width_, text_.substr(column_at_, offset - column_at_));
+    column_at_ = offset;
+    return column_width_;
+}
+
+std::size_t LineIndex::trimmed_end(std::size_t start, std::size_t end) const {
+    end = std::min(end, text_.size());
+    if (end <= start) return end;
+    if (end == text_.size()) return std::max(start, content_end_);
+    // Walk back over the blanks of the last line, then ask the break before it.
+    const std::size_t ls = line_start(end);
+    while (end > start && end > ls && is_white(text_[end - 1])) --end;
+    if (end > ls || end <= start) return end;
+    const auto it = std::lower_bound(breaks_.begin(), breaks_.end(), ls);  // the break at ls - 1
+    return std::max(start, content_before_[static_cast<std::size_t>(it - breaks_.begin()) - 1]);
+}
+
+}  // namespace plonte

@@ -1,0 +1,51 @@
+// Line positions of one text, found in one pass, so that the per-item and
+// per-block measures of the structure edits stay linear in the text's size
+// however many items share a line or however many blocks end together.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace plonte {
+
+// `width` advanced over `text`: each character counts one column, a tab
+// moves to the next multiple of 4.
+std::size_t advance_columns(std::size_t width, std::string_view text);
+
+class LineIndex {
+public:
+    explicit LineIndex(std::string_view text);
+
+    std::string_view text() const { return text_; }
+
+    // The offset after the last carriage return or line feed before `offset`
+    // (0 when there is none).
+    std::size_t line_start(std::size_t offset) const;
+
+    // The offset of the first carriage return or line feed at or after
+    // `offset` (the text's size when there is none).
+    std::size_t line_end(std::size_t offset) const;
+
+    // The text from `offset` to line_end(offset).
+    std::string_view rest_of_line(std::size_t offset) const {
+        return text_.substr(offset, line_end(offset) - offset);
+    }
+
+    // column_width of the text from line_start(offset) to `offset`. Counting
+    // goes on from the previous call when it lay earlier on the same line.
+    std::size_t column(std::size_t offset) const;
+
+    // `end` moved back over white characters, never before `start`.
+    std::size_t trimmed_end(std::size_t start, std::size_t end) const;
+
+private:
+    std::string_view text_;
+    std::vector<std::size_t> breaks_;          // every carriage return and line feed
+    std::vector<std::size_t> content_before_;  // per break: the end of the last non-white character before it
+    std::size_t content_end_ = 0;              // the same for the end of the text
+    mutable std::size_t column_at_ = 0;        // the last column counted: offset and width
+    mutable std::size_t column_width_ = 0;
+};
+
+}  // namespace plonte

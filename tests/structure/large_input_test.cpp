@@ -1,0 +1,96 @@
+// Structure edits on large notes stay linear in the note's size: many items
+// on one line, many blocks ending together, many tasks in code. Each edit is
+// timed against one parse of the same note, with a bound so generous that
+// only cost growing with the square of the size can miss it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "structure/structure.hpp"
+
+namespace plonte {
+namespace {
+
+std::string repeat(std::string_view unit, std::size_t n) {
+    std::string out;
+    out.reserve(unit.size() * n);
+    for (std::size_t i = 0; i < n; ++i) out += unit;
+    return out;
+}
+
+double seconds(const std::function<void()>& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The edit may parse the note a few times and walk the result a few times;
+// quadratic work on these sizes takes minutes.
+void expect_linear(const std::string& note, const std::function<void()>& edit) {
+    double parse = 1e9;
+    for (int i = 0; i < 3; ++i) parse = std::min(parse, seconds([&] { (void)collect_block_signatures(note); }));
+    const double took = seconds(edit);
+    EXPECT_LT(took, 20 * parse + 2.0) << "the edit took " << took << " s, one parse " << parse << " s";
+}
+
+Scope under_bullet(std::string prefix) { return Scope{{}, {std::move(prefix)}, BulletIndent::Tab}; }
+
+TEST(LargeInput, NestedMarkersOnOneLine) {
+    constexpr std::size_t n = 100'000;
+    const std::string markers = repeat("- ", n);
+    {
+        SCOPED_TRACE("check the innermost task");
+        const std::string note = markers + "[ ] x\n";
+        expect_linear(note, [&] {
+            auto r = set_task_state(note, "x", Scope{}, true);
+            ASSERT_TRUE(r) << r.error().message();
+            EXPECT_EQ(*r, markers + "[x] x\n");
+        });
+    }
+    {
+        SCOPED_TRACE("remove the bullet before them");
+        const std::string note = "- a\n" + markers + "x\n";
+        expect_linear(note, [&] {
+            auto r = remove_bullet(note, "a", Scope{});
+            ASSERT_TRUE(r) << r.error().message();
+            EXPECT_EQ(*r, markers + "x\n");
+        });
+    }
+    {
+        SCOPED_TRACE("append under the innermost bullet");
+        const std::string note = markers + "x\n";
+        expect_linear(note, [&] {
+            auto r = append_entry(note, "- y", under_bullet("x"));
+            ASSERT_TRUE(r) << r.error().message();
+            EXPECT_EQ(r->substr(0, note.size()), note);
+        });
+    }
+}
+
+TEST(LargeInput, BlocksEndingTogether) {
+    constexpr std::size_t n = 20'000;
+    // Every nested item runs to the end of the note, over the same blanks.
+    const std::string note = "- a\n" + repeat("- ", n) + "x" + std::string(100'000, ' ');
+    expect_linear(note, [&] {
+        auto r = remove_bullet(note, "a", Scope{});
+        ASSERT_TRUE(r) << r.error().message();
+        EXPECT_EQ(r->size(), note.size() - 4);
+    });
+}
+
+TEST(LargeInput, ManyTasksInCode) {
+    constexpr std::size_t n = 300'000;
+    // Each item's box is indented code; only the last item is a task.
+    const std::string note = repeat("-      [ ] t\n\n", n) + "- [ ] t\n";
+    expect_linear(note, [&] {
+        auto r = set_task_state(note, "t", Scope{}, true);
+        ASSERT_TRUE(r) << r.error().message();
+        EXPECT_EQ(*r, note.substr(0, note.size() - 8) + "- [x] t\n");
+    });
+}
+
+}  // namespace
+}  // namespace plonte
