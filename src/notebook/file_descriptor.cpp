@@ -34,23 +34,15 @@ int FileDescriptor::reset() noexcept {
 
 std::expected<void, int> read_all_into(int fd, std::string& out) {
     out.clear();
-    std::size_t capacity = std::max<std::size_t>(out.capacity(), 16 * 1024);
-    bool sized = false;
+    std::size_t want = std::max<std::size_t>(out.capacity(), 16 * 1024);
+    bool asked_size = false;
     int error = 0;
     bool done = false;
-    while (!done && error == 0) {
-        if (out.size() == capacity) {
-            struct stat st {};
-            const auto size = !sized && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
-                                  ? static_cast<std::size_t>(st.st_size)
-                                  : 0;
-            sized = true;
-            // One byte beyond the size shows the end without growing again;
-            // a file that grows meanwhile is still read to its end.
-            capacity = size >= capacity ? size + 1 : capacity + capacity / 2;
-        }
+    while (true) {
         const std::size_t used = out.size();
-        out.resize_and_overwrite(capacity, [&](char* data, std::size_t size) {
+        // The buffer handed over may be larger than asked for; it is filled
+        // to its end all the same.
+        out.resize_and_overwrite(want, [&](char* data, std::size_t size) {
             std::size_t filled = used;
             while (filled < size) {
                 const ssize_t n = ::read(fd, data + filled, size - filled);
@@ -64,6 +56,16 @@ std::expected<void, int> read_all_into(int fd, std::string& out) {
             }
             return filled;
         });
+        if (done) break;
+        // Full, and the file goes on. One byte beyond its size shows the end
+        // without growing again; a file that grows meanwhile, or one without
+        // a size, is still read to its end.
+        std::size_t size = 0;
+        struct stat st {};
+        if (!asked_size && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) size = static_cast<std::size_t>(st.st_size);
+        asked_size = true;
+        const std::size_t have = out.size();
+        want = size >= have ? size + 1 : have + have / 2;
     }
     if (error != 0) {
         out.clear();
