@@ -19,13 +19,6 @@ constexpr rlim_t mib = 1024 * 1024;
 
 class LimitsTest : public WriteFixture {
 protected:
-    void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
-#endif
-        WriteFixture::SetUp();
-    }
-
     // A note of `size` zero bytes (valid UTF-8) that takes no disk space.
     static void make_sparse_note(const std::string& path, std::uintmax_t size) {
         write_file(path, "");
@@ -41,6 +34,9 @@ protected:
 };
 
 TEST_F(LimitsTest, OutOfMemoryIsOneReportAndTheNoteStays) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
+#endif
     // The limit leaves room for the big note once, not twice; the huge note,
     // in a notebook of its own, never fits.
     make_sparse_note(note_path("big.md"), 64 * mib);
