@@ -1,6 +1,7 @@
 // Reading a settings file and validating it into a Config, key by key in
 // document order.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,21 +14,30 @@
 namespace plonte {
 namespace {
 
+constexpr std::string_view not_regular_text = "not a regular file";
+
 std::unexpected<ConfigError> fail(auto kind) { return std::unexpected(ConfigError{std::move(kind)}); }
 
-// The file's bytes, or nothing when it does not exist.
-std::expected<std::optional<std::string>, int> read_file(const std::string& path) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+// The file's bytes, or nothing when it does not exist. Both settings files
+// are read here, and only a regular file is read: a FIFO would block the
+// command and a device such as /dev/zero would never end. The open itself
+// does not block, whatever the file is.
+std::expected<std::optional<std::string>, std::string> read_file(const std::string& path) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd.valid()) {
         if (errno == ENOENT) return std::nullopt;
-        return std::unexpected(errno);
+        return std::unexpected(os_error_text(errno));
     }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return std::unexpected(os_error_text(errno));
+    // A folder keeps the system's own error, which reading it gives.
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return std::unexpected(std::string(not_regular_text));
     std::string bytes;
     char buffer[16384];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::unexpected(errno);
+        if (n < 0) return std::unexpected(os_error_text(errno));
         if (n == 0) break;
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
@@ -123,7 +133,7 @@ bool is_value_error(const ConfigError& error) {
 
 std::expected<TomlDocument, ConfigError> read_toml_document(const std::string& path) {
     auto bytes = read_file(path);
-    if (!bytes) return fail(ConfigError::Read{path, os_error_text(bytes.error())});
+    if (!bytes) return fail(ConfigError::Read{path, std::move(bytes.error())});
     if (!*bytes) return TomlDocument();
     if (!is_valid_utf8(**bytes))
         return fail(ConfigError::Read{path, "stream did not contain valid UTF-8"});

@@ -1,6 +1,7 @@
 // Running the editor on one file: PATH lookup as execvp does it, inherited
 // streams, the default SIGPIPE disposition in the child, and the wait for
-// its end; also the texts of an editor's failures and of a wait status.
+// its end, which Ctrl-C does not cut short; also the texts of an editor's
+// failures and of a wait status.
 #include <fcntl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -53,6 +54,34 @@ struct Fd {
             fd = -1;
         }
     }
+};
+
+// While the editor runs, the terminal's interrupt and quit keys reach both
+// processes; they are the editor's to handle, and the tool must stay to wait
+// for it rather than leave it orphaned. The dispositions held before are
+// given back when this ends, and in the child before exec.
+class InterruptsIgnored {
+public:
+    InterruptsIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGINT, &ignore, &saved_int_);
+        sigaction(SIGQUIT, &ignore, &saved_quit_);
+    }
+    InterruptsIgnored(const InterruptsIgnored&) = delete;
+    InterruptsIgnored& operator=(const InterruptsIgnored&) = delete;
+    ~InterruptsIgnored() { restore(); }
+
+    // Async-signal-safe, for the child between fork and exec.
+    void restore() const {
+        sigaction(SIGINT, &saved_int_, nullptr);
+        sigaction(SIGQUIT, &saved_quit_, nullptr);
+    }
+
+private:
+    struct sigaction saved_int_ {};
+    struct sigaction saved_quit_ {};
 };
 
 int wait_for(pid_t pid) {
@@ -141,6 +170,7 @@ std::expected<void, EditorError> run_editor(std::string_view file_path,
     Fd read_end(fds[0]);
     Fd write_end(fds[1]);
 
+    const InterruptsIgnored interrupts;
     const pid_t pid = fork();
     if (pid < 0) {
         return std::unexpected(EditorError{EditorError::Kind::CannotRun, program, errno});
@@ -149,6 +179,7 @@ std::expected<void, EditorError> run_editor(std::string_view file_path,
         // The tool ignores SIGPIPE; an editor expects the default, and an
         // ignored disposition would survive exec.
         signal(SIGPIPE, SIG_DFL);
+        interrupts.restore();
         execvp(argv[0], argv.data());
         const int exec_errno = errno;
         ssize_t ignored = write(write_end.fd, &exec_errno, sizeof exec_errno);

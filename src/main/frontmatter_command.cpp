@@ -55,6 +55,8 @@ int write_frontmatter_edit(WriteSession& session, const FrontmatterEdit& edit, b
     if (*edited == old->text && (!creates || old->existed)) return report_written(session.note);
 
     const bool had_block = old->existed && has_frontmatter(old->text);
+    // Freed before stamping, so that a large note is not held three times over.
+    std::string().swap(old->text);
     std::string text = std::move(*edited);
     if (const std::optional<Stamp> stamp = stamp_for_note(session.stamp_settings, session.note)) {
         text = stamp_note(text, had_block, *stamp);

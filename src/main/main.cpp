@@ -1,11 +1,17 @@
 // Process entry of plonte: parse the command line, decode it, run one arm.
+#include <cerrno>
 #include <csignal>
+#include <new>
 #include <string_view>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "args/args.hpp"
 #include "main/cli.hpp"
 #include "main/commands.hpp"
+#include "main/output.hpp"
 
 namespace plonte {
 namespace {
@@ -29,10 +35,21 @@ constexpr Arm dispatch_table[] = {
 };
 static_assert(std::size(dispatch_table) == std::variant_size_v<decltype(Command::value)>);
 
+// A standard descriptor that the caller closed would otherwise be the next
+// file the program opens (the notebook lock, a note's temporary file), and
+// output or a failure report meant for it would land in that file. Each
+// closed one gets /dev/null; false when that cannot be done.
+bool open_closed_standard_descriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lower descriptors are open by now, so this is the lowest free one.
+        const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened != fd) return false;
+    }
+    return true;
+}
+
 int run(int argc, char** argv) {
-    // Writes to a closed pipe must fail with EPIPE, which the output writer
-    // turns into a quiet exit, instead of killing the process.
-    std::signal(SIGPIPE, SIG_IGN);
     const std::vector<std::string_view> arguments(argv, argv + argc);
     std::expected<Cli, DecodeError> cli = std::unexpected(DecodeError{DecodeError::Kind::MissingSubcommand, {}});
     {
@@ -48,7 +65,25 @@ int run(int argc, char** argv) {
     return dispatch_table[cli->command.value.index()](cli->command);
 }
 
+int main_entry(int argc, char** argv) {
+    // Writes to a closed pipe must fail with EPIPE, which the output writer
+    // turns into a quiet exit, instead of killing the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Before anything else is opened. Nothing can be reported without
+    // standard error, so a failure here ends the process in silence.
+    if (!open_closed_standard_descriptors()) return 1;
+    // Running out of memory ends any command the same way: the stack unwinds
+    // (the lock and temporary files are released by their owners) and one
+    // report is written. A note is only ever replaced by a finished file.
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        report_failure("out of memory");
+        return 1;
+    }
+}
+
 }  // namespace
 }  // namespace plonte
 
-int main(int argc, char** argv) { return plonte::run(argc, argv); }
+int main(int argc, char** argv) { return plonte::main_entry(argc, argv); }

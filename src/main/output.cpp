@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "text/text.hpp"
@@ -50,12 +51,30 @@ void print_path_line(std::string_view path) {
 }
 
 void report_failure(std::string_view message) {
-    std::string line;
-    line.reserve(message.size() + 9);
-    line.append("plonte: ");
-    line.append(message);
-    line.push_back('\n');
-    (void)write_all(STDERR_FILENO, line);
+    // Gathered in one call, so the line stays whole among other writers, and
+    // without allocating, so that running out of memory can be reported.
+    constexpr std::string_view prefix = "plonte: ";
+    iovec parts[3] = {{const_cast<char*>(prefix.data()), prefix.size()},
+                      {const_cast<char*>(message.data()), message.size()},
+                      {const_cast<char*>("\n"), 1}};
+    iovec* next = parts;
+    int left = 3;
+    while (left > 0) {
+        const ssize_t n = ::writev(STDERR_FILENO, next, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return;
+        // A short write: go on from the first byte not written.
+        auto written = static_cast<std::size_t>(n);
+        while (left > 0 && written >= next->iov_len) {
+            written -= next->iov_len;
+            ++next;
+            --left;
+        }
+        if (left > 0) {
+            next->iov_base = static_cast<char*>(next->iov_base) + written;
+            next->iov_len -= written;
+        }
+    }
 }
 
 void report_error_message(std::string message) { report_failure(message); }

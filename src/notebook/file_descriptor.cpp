@@ -1,6 +1,9 @@
-// The owned file descriptor that every system call of the store goes through.
+// The owned file descriptor that every system call of the store goes
+// through, and reading a whole file from one.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "notebook/notebook.hpp"
@@ -27,6 +30,48 @@ int FileDescriptor::reset() noexcept {
     // never retried.
     const int result = ::close(release());
     return result == 0 ? 0 : errno;
+}
+
+std::expected<void, int> read_all_into(int fd, std::string& out) {
+    out.clear();
+    std::size_t want = std::max<std::size_t>(out.capacity(), 16 * 1024);
+    bool asked_size = false;
+    int error = 0;
+    bool done = false;
+    while (true) {
+        const std::size_t used = out.size();
+        // The buffer handed over may be larger than asked for; it is filled
+        // to its end all the same.
+        out.resize_and_overwrite(want, [&](char* data, std::size_t size) {
+            std::size_t filled = used;
+            while (filled < size) {
+                const ssize_t n = ::read(fd, data + filled, size - filled);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    if (n < 0) error = errno;
+                    done = true;
+                    break;
+                }
+                filled += static_cast<std::size_t>(n);
+            }
+            return filled;
+        });
+        if (done) break;
+        // Full, and the file goes on. One byte beyond its size shows the end
+        // without growing again; a file that grows meanwhile, or one without
+        // a size, is still read to its end.
+        std::size_t size = 0;
+        struct stat st {};
+        if (!asked_size && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) size = static_cast<std::size_t>(st.st_size);
+        asked_size = true;
+        const std::size_t have = out.size();
+        want = size >= have ? size + 1 : have + have / 2;
+    }
+    if (error != 0) {
+        out.clear();
+        return std::unexpected(error);
+    }
+    return {};
 }
 
 }  // namespace plonte

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 #include "notebook/internal.hpp"
 #include "notebook/notebook.hpp"
@@ -46,42 +47,58 @@ bool path_less(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::expected<void, TargetError> walk_notes(const std::string& folder, const std::string& relative,
-                                            std::vector<std::string>& out) {
-    // Subfolders are walked after this folder is closed, so a deep tree
-    // holds one open folder at a time.
-    std::vector<std::pair<std::string, std::string>> subfolders;
-    {
-        DirStream dir(::opendir(folder.c_str()));
-        if (dir.get() == nullptr) return std::unexpected(TargetError::CannotResolve{folder, errno});
-        while (true) {
-            errno = 0;
-            const dirent* entry = ::readdir(dir.get());
-            if (entry == nullptr) {
-                if (errno != 0) return std::unexpected(TargetError::CannotResolve{folder, errno});
-                break;
-            }
-            const std::string_view name = entry->d_name;
-            if (name.starts_with('.')) continue;
+namespace {
 
-            std::string full = join(folder, name);
-            unsigned char type = entry->d_type;
-            if (type == DT_UNKNOWN) {
-                struct stat st {};
-                if (::lstat(full.c_str(), &st) != 0)
-                    return std::unexpected(TargetError::CannotResolve{full, errno});
-                type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_LNK;
-            }
-            std::string rel = relative.empty() ? std::string(name) : join(relative, name);
-            if (type == DT_REG) {
-                if (has_md_extension(name)) out.push_back(std::move(rel));
-            } else if (type == DT_DIR) {
-                subfolders.emplace_back(std::move(full), std::move(rel));
-            }
+// Reads one folder: its notes go to `out`, its subfolders (full path and
+// relative path) to `subfolders`, both in the order the folder yields them.
+std::expected<void, TargetError> read_folder(const std::string& folder, const std::string& relative,
+                                             std::vector<std::string>& out,
+                                             std::vector<std::pair<std::string, std::string>>& subfolders) {
+    DirStream dir(::opendir(folder.c_str()));
+    if (dir.get() == nullptr) return std::unexpected(TargetError::CannotResolve{folder, errno});
+    while (true) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (entry == nullptr) {
+            if (errno != 0) return std::unexpected(TargetError::CannotResolve{folder, errno});
+            return {};
+        }
+        const std::string_view name = entry->d_name;
+        if (name.starts_with('.')) continue;
+
+        std::string full = join(folder, name);
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::lstat(full.c_str(), &st) != 0) return std::unexpected(TargetError::CannotResolve{full, errno});
+            type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_LNK;
+        }
+        std::string rel = relative.empty() ? std::string(name) : join(relative, name);
+        if (type == DT_REG) {
+            if (has_md_extension(name)) out.push_back(std::move(rel));
+        } else if (type == DT_DIR) {
+            subfolders.emplace_back(std::move(full), std::move(rel));
         }
     }
-    for (const auto& [full, rel] : subfolders)
-        if (auto walked = walk_notes(full, rel, out); !walked) return walked;
+}
+
+}  // namespace
+
+std::expected<void, TargetError> walk_notes(const std::string& folder, const std::string& relative,
+                                            std::vector<std::string>& out) {
+    // Depth first, each folder's subfolders in the order it yields them, so
+    // the first failure met is the one a recursive walk would meet. The
+    // pending folders live on the heap, not the call stack, however deep the
+    // tree, and each folder is closed before the next is opened.
+    std::vector<std::pair<std::string, std::string>> pending{{folder, relative}};
+    std::vector<std::pair<std::string, std::string>> subfolders;
+    while (!pending.empty()) {
+        const auto [full, rel] = std::move(pending.back());
+        pending.pop_back();
+        subfolders.clear();
+        if (auto read = read_folder(full, rel, out, subfolders); !read) return read;
+        std::move(subfolders.rbegin(), subfolders.rend(), std::back_inserter(pending));
+    }
     return {};
 }
 

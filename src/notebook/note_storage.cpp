@@ -53,26 +53,25 @@ std::expected<std::string, int> canonicalize_existing(const std::string& path) {
     return join(*above, final_name(path));
 }
 
+// A temporary file that is removed when the write gives up on it, whether it
+// returns a failure or unwinds (out of memory).
+struct TempName {
+    int dir_fd;
+    const std::string& name;
+    bool renamed = false;
+    TempName(int dir, const std::string& temp) : dir_fd(dir), name(temp) {}
+    TempName(const TempName&) = delete;
+    TempName& operator=(const TempName&) = delete;
+    ~TempName() {
+        if (!renamed) ::unlinkat(dir_fd, name.c_str(), 0);
+    }
+};
+
 std::string note_folder(const NotePath& note) {
     const std::string_view folder = parent(note.path);
     if (folder.empty() || !is_within(note.path, note.root) || note.path.size() == note.root.size())
         internal_error("a note path has no folder inside its notebook");
     return std::string(folder);
-}
-
-// Reads the whole file; the errno on failure.
-std::expected<std::string, int> read_all(int fd) {
-    std::string text;
-    char buffer[65536];
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(errno);
-        }
-        if (n == 0) return text;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
 }
 
 int write_all(int fd, std::string_view text) {
@@ -116,10 +115,10 @@ std::expected<NoteText, NotebookError> read_note_or_default(
         if (errno == ENOENT) return missing();
         return failed(errno);
     }
-    auto text = read_all(file.get());
-    if (!text) return failed(text.error());
-    if (!is_valid_utf8(*text)) return std::unexpected(NotebookError::Read{note.path, std::nullopt});
-    return NoteText{std::move(*text), true};
+    std::string text;
+    if (auto read = read_all_into(file.get(), text); !read) return failed(read.error());
+    if (!is_valid_utf8(text)) return std::unexpected(NotebookError::Read{note.path, std::nullopt});
+    return NoteText{std::move(text), true};
 }
 
 std::expected<void, NotebookError> write_note_atomically(const LockedNote& locked,
@@ -156,6 +155,7 @@ std::expected<void, NotebookError> write_note_atomically(const LockedNote& locke
     FileDescriptor temp(
         ::openat(dir->get(), temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!temp) return failed(temp_path, errno);
+    TempName leftover{dir->get(), temp_name};
     if (existed && ::fchmod(temp.get(), old.st_mode & 07777) != 0) return failed(temp_path, errno);
     if (const int error = write_all(temp.get(), text); error != 0) return failed(temp_path, error);
     if (::fsync(temp.get()) != 0) return failed(temp_path, errno);
@@ -163,6 +163,7 @@ std::expected<void, NotebookError> write_note_atomically(const LockedNote& locke
 
     if (::renameat(dir->get(), temp_name.c_str(), dir->get(), name.c_str()) != 0)
         return failed(note.path, errno);
+    leftover.renamed = true;
     if (::fsync(dir->get()) != 0) return failed(folder, errno);
     return {};
 }

@@ -146,6 +146,13 @@ private:
     int fd_ = -1;
 };
 
+// Replaces `out` with everything left to read from `fd`; the errno on
+// failure, with `out` then empty. `out` keeps its capacity, so one buffer
+// can serve many files: the file's size is asked for only when the buffer
+// fills, and then the buffer takes the whole file at once instead of growing
+// by copies.
+std::expected<void, int> read_all_into(int fd, std::string& out);
+
 // The held exclusive lock of one notebook; unlocked and closed when it ends.
 class NotebookLock {
 public:

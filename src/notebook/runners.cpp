@@ -11,6 +11,10 @@ namespace {
 
 using Edited = std::expected<std::string, StructureError>;
 
+// Frees the old text once the edit has been made, before stamping and
+// writing, so that a large note is not held three times over.
+void release(std::string& text) { std::string().swap(text); }
+
 // had_block: the note existed and began with a frontmatter block.
 std::expected<void, NotebookError> finish(const LockedNote& note, Edited edited, bool had_block,
                                           const std::optional<Stamp>& stamp) {
@@ -31,7 +35,9 @@ std::expected<void, NotebookError> append_to_note(const LockedNote& note, std::s
     auto old = read_note_or_default(note, default_text);
     if (!old) return std::unexpected(std::move(old.error()));
     const bool had_block = old->existed && has_frontmatter(old->text);
-    return finish(note, append_entry(old->text, entry, scope), had_block, stamp);
+    Edited edited = append_entry(old->text, entry, scope);
+    release(old->text);
+    return finish(note, std::move(edited), had_block, stamp);
 }
 
 std::expected<void, NotebookError> create_note(const LockedNote& note,
@@ -49,7 +55,10 @@ std::expected<void, NotebookError> remove_bullet_in_note(const LockedNote& note,
                                                          const std::optional<Stamp>& stamp) {
     auto old = read_note_or_default(note, std::nullopt);
     if (!old) return std::unexpected(std::move(old.error()));
-    return finish(note, remove_bullet(old->text, match, scope), has_frontmatter(old->text), stamp);
+    const bool had_block = has_frontmatter(old->text);
+    Edited edited = remove_bullet(old->text, match, scope);
+    release(old->text);
+    return finish(note, std::move(edited), had_block, stamp);
 }
 
 std::expected<void, NotebookError> set_task_in_note(const LockedNote& note, std::string_view match,
@@ -60,7 +69,9 @@ std::expected<void, NotebookError> set_task_in_note(const LockedNote& note, std:
     auto edited = set_task_state(old->text, match, scope, checked);
     // The task already had that state: nothing to stamp or write.
     if (edited && *edited == old->text) return {};
-    return finish(note, std::move(edited), has_frontmatter(old->text), stamp);
+    const bool had_block = has_frontmatter(old->text);
+    release(old->text);
+    return finish(note, std::move(edited), had_block, stamp);
 }
 
 }  // namespace plonte

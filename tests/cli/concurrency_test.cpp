@@ -74,7 +74,10 @@ TEST_F(ConcurrencyFixture, EveryAppendLandsOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(run_writers(c.target_args, RunOptions{env, root, false}));
+        RunOptions options;
+        options.env = env;
+        options.cwd = root;
+        ASSERT_TRUE(run_writers(c.target_args, options));
         expect_every_entry_once(read_note(c.note));
     }
 }

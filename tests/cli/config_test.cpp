@@ -1,5 +1,7 @@
 // End-to-end tests of the config subcommands on the per-user file and on a
 // notebook's own file.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
@@ -304,6 +306,51 @@ TEST_F(ConfigTest, OpenWithoutEditorStillCreatesTheFolder) {
               "plonte: no editor configured: set the `editor` config key or the VISUAL or EDITOR environment variable\n");
     EXPECT_TRUE(std::filesystem::is_directory(home + "/.config/plonte"));
     EXPECT_FALSE(exists(user_config_path()));
+}
+
+TEST_F(ConfigTest, PerUserFileThatIsNotARegularFileIsRefused) {
+    // A FIFO would block every command and /dev/zero would fill memory.
+    env["VISUAL"] = make_editor("visual");
+    write_file(note_path("a.md"), "# A\n");
+    const std::string path = user_config_path();
+    const std::string refused = "cannot read " + path + ": not a regular file";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+        std::string log;  // what the editor logged
+    };
+    const Case cases[] = {
+        {{"config", "get", "editor"}, 1, "plonte: " + refused + "\n", ""},
+        {{"config", "set", "editor", "vi"}, 1, "plonte: " + refused + "\n", ""},
+        {{"path", "a.md"}, 1, "plonte: " + refused + "\n", ""},
+        {{"append", "hi", "a.md", "--notebook", notebook}, 1, "plonte: " + refused + "\n", ""},
+        // Opening the file for repair still works; the file only warns.
+        {{"config", "open"}, 0, "plonte: ignoring invalid config: " + refused + "\n", "visual [" + path + "]\n"},
+    };
+    alarm_seconds = 5;
+    for (const bool fifo : {true, false}) {
+        std::filesystem::remove(path);
+        std::filesystem::create_directories(home + "/.config/plonte");
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink("/dev/zero", path);
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(fifo ? "FIFO: " : "/dev/zero: ") + c.args[0] + " " + c.args[1]);
+            std::filesystem::remove(log_path());
+            const RunResult r = run(c.args);
+            EXPECT_EQ(r.signal, 0);
+            EXPECT_EQ(r.status, c.status);
+            EXPECT_EQ(r.err, c.err);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(editor_log(), c.log);
+            EXPECT_EQ(read_file(note_path("a.md")), "# A\n");
+            EXPECT_EQ(std::filesystem::symlink_status(path).type(),
+                      fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::symlink);
+        }
+    }
 }
 
 }  // namespace

@@ -70,6 +70,13 @@ RunResult spawn(const std::function<void()>& in_child, const RunOptions& options
         if (null_fd < 0 || ::dup2(null_fd, STDIN_FILENO) < 0) child_fail("stdin");
         if (::dup2(out_pipe[1], STDOUT_FILENO) < 0 || ::dup2(err_pipe[1], STDERR_FILENO) < 0) child_fail("dup2");
         if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) child_fail("chdir");
+        for (const auto& [resource, limit] : options.limits) {
+            const rlimit both{limit, limit};
+            if (::setrlimit(resource, &both) != 0) child_fail("setrlimit");
+        }
+        // A pending alarm survives exec.
+        if (options.alarm_seconds != 0) ::alarm(options.alarm_seconds);
+        for (const int fd : options.closed_descriptors) ::close(fd);
         in_child();
         ::_exit(0);
     }
@@ -140,7 +147,7 @@ void CliTest::TearDown() {
 }
 
 RunResult CliTest::run(const std::vector<std::string>& args) const {
-    return run_plonte(args, RunOptions{env, cwd, close_stdout});
+    return run_plonte(args, RunOptions{env, cwd, close_stdout, closed_descriptors, limits, alarm_seconds});
 }
 
 void CliTest::write_file(const std::string& path, const std::string& contents) {

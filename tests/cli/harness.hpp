@@ -12,9 +12,12 @@
 //   }
 #pragma once
 
+#include <sys/resource.h>
+
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -33,6 +36,9 @@ struct RunOptions {
     std::map<std::string, std::string> env;
     std::string cwd;            // empty: the test's own working folder
     bool close_stdout = false;  // standard output is a pipe nobody reads (closed before the child starts)
+    std::vector<int> closed_descriptors;  // of 0, 1, 2: closed outright in the child (`>&-`)
+    std::vector<std::pair<int, rlim_t>> limits;  // resource and soft and hard limit, set in the child
+    unsigned alarm_seconds = 0;  // when not 0, SIGALRM ends a child that blocks longer
 };
 
 // Runs the plonte binary under test. `args` excludes the program name; the
@@ -53,8 +59,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Runs plonte with `env`, working folder `cwd` (default: root) and
-    // `close_stdout`.
+    // Runs plonte with `env`, working folder `cwd` (default: root),
+    // and the other run options of the same names.
     RunResult run(const std::vector<std::string>& args) const;
 
     std::string note_path(const std::string& relative) const { return notebook + "/" + relative; }
@@ -72,6 +78,9 @@ protected:
     std::string cwd;
     std::map<std::string, std::string> env;
     bool close_stdout = false;
+    std::vector<int> closed_descriptors;
+    std::vector<std::pair<int, rlim_t>> limits;
+    unsigned alarm_seconds = 0;
 };
 
 }  // namespace plonte::cli_test

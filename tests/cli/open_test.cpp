@@ -109,5 +109,36 @@ TEST_F(OpenTest, FailuresRunNoEditor) {
     EXPECT_EQ(r.err, "plonte: editor `" + failing + "` failed: exit status: 3\n");
 }
 
+TEST_F(OpenTest, InterruptsWhileTheEditorRunsAreLeftToTheEditor) {
+    // The editor sends the keyboard's signals to plonte (as a terminal sends
+    // them to the whole foreground group), waits for them to land, and then
+    // ends as `finish` says. plonte waits and reports how the editor ended.
+    struct Case {
+        const char* name;
+        std::string finish;
+        int status;
+        std::string err;  // after "plonte: editor `...` failed: "
+    };
+    const Case cases[] = {
+        {"editor succeeds", "exit 0", 0, ""},
+        {"editor fails", "exit 3", 1, "exit status: 3"},
+        // Not ignored in the editor: its default disposition was given back.
+        {"editor interrupted", "kill -INT $$; sleep 1; exit 0", 1, "signal: 2 (SIGINT)"},
+    };
+    write_file(note_path("a.md"), "");
+    alarm_seconds = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string editor = root + "/interrupting";
+        write_file(editor, "#!/bin/sh\nkill -INT $PPID\nkill -QUIT $PPID\nsleep 0.3\n" + c.finish + "\n");
+        std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+        env["EDITOR"] = editor;
+        const RunResult r = run({"open", "a.md", "--notebook", notebook});
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err.empty() ? "" : "plonte: editor `" + editor + "` failed: " + c.err + "\n");
+    }
+}
+
 }  // namespace
 }  // namespace plonte::cli_test

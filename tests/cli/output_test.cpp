@@ -5,7 +5,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <map>
+
 #include "cli/harness.hpp"
+#include "cli/write_fixture.hpp"
 #include "main/output.hpp"
 
 namespace plonte::cli_test {
@@ -62,6 +66,67 @@ TEST(WriteStdout, ParserOutputIntoClosedPipe) {
         SCOPED_TRACE(arg);
         const RunResult r = run_plonte({arg}, options);
         EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+// With a standard descriptor closed by the caller (`>&-`), the next file the
+// program opens would take its number, and output or a report meant for the
+// descriptor would land in that file: the lock file, a settings file, a note.
+class ClosedDescriptorTest : public WriteFixture {
+protected:
+    // Every file below the state folder (the lock files) with its contents.
+    std::map<std::string, std::string> state_files() const {
+        std::map<std::string, std::string> files;
+        const std::string state = home + "/.local/state";
+        if (!exists(state)) return files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(state))
+            if (entry.is_regular_file()) files[entry.path().string()] = read_file(entry.path().string());
+        return files;
+    }
+};
+
+TEST_F(ClosedDescriptorTest, WritesTouchOnlyTheNote) {
+    const std::string settings = read_file(user_config_path());
+    struct Case {
+        const char* name;
+        std::vector<int> closed;
+        std::vector<std::string> args;
+        int status;
+        std::string note;  // a.md afterwards
+        std::string err;   // with standard error open
+    };
+    const Case cases[] = {
+        {"output closed", {1}, {"append", "hi", "a.md"}, 0, "# A\nhi\n", ""},
+        {"all three closed", {0, 1, 2}, {"append", "hi", "a.md"}, 0, "# A\nhi\n", ""},
+        {"error closed, failing", {2}, {"append", "hi", "a.md", "--under", "Missing"}, 1, "# A\n", ""},
+        {"output closed, failing", {1}, {"append", "hi", "a.md", "--under", "Missing"}, 1, "# A\n",
+         "plonte: no heading matching \"Missing\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_note("a.md", "# A\n");
+        closed_descriptors = c.closed;
+        const RunResult r = run(c.args);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(read_note("a.md"), c.note);
+        EXPECT_EQ(notebook_files(), std::vector<std::string>{"a.md"});
+        for (const auto& [path, contents] : state_files()) EXPECT_EQ(contents, "") << path;
+        EXPECT_EQ(read_file(user_config_path()), settings);
+    }
+}
+
+TEST_F(ClosedDescriptorTest, QueriesEndQuietly) {
+    write_note("a.md", "hello\n");
+    write_note("sub/b.md", "hello\n");
+    closed_descriptors = {1};
+    const std::vector<std::vector<std::string>> commands = {{"list"}, {"search", "hello"}, {"read", "a.md"}};
+    for (const std::vector<std::string>& args : commands) {
+        SCOPED_TRACE(args.front());
+        const RunResult r = run(args);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
     }

@@ -108,6 +108,31 @@ TEST_F(RunEditor, ChildGetsTheDefaultSigpipe) {
     EXPECT_EQ(result.error().message(), "editor `sh` failed: signal: 13 (SIGPIPE)");
 }
 
+TEST_F(RunEditor, InterruptsWaitForTheEditorAndComeBack) {
+    // The caller's own handlers count what reaches it; while the editor runs
+    // nothing should, and afterwards the handlers are in place again.
+    static volatile std::sig_atomic_t caught = 0;
+    struct sigaction counting {};
+    counting.sa_handler = [](int) { caught = caught + 1; };
+    sigemptyset(&counting.sa_mask);
+    struct sigaction previous_int {}, previous_quit {};
+    sigaction(SIGINT, &counting, &previous_int);
+    sigaction(SIGQUIT, &counting, &previous_quit);
+    auto result = run_editor("note.md", "sh -c 'kill -INT $PPID; kill -QUIT $PPID; sleep 0.3'");
+    struct sigaction after_int {}, after_quit {};
+    sigaction(SIGINT, &previous_int, &after_int);
+    sigaction(SIGQUIT, &previous_quit, &after_quit);
+    EXPECT_TRUE(result.has_value()) << result.error().message();
+    EXPECT_EQ(caught, 0);
+    EXPECT_EQ(after_int.sa_handler, counting.sa_handler);
+    EXPECT_EQ(after_quit.sa_handler, counting.sa_handler);
+
+    // A default disposition reaches the editor as the default, not ignored.
+    result = run_editor("note.md", "sh -c 'kill -INT $$; sleep 1'");
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message(), "editor `sh` failed: signal: 2 (SIGINT)");
+}
+
 TEST(ExitStatusText, CodesAndSignals) {
     struct Case {
         int status;  // as waitpid encodes it on Linux

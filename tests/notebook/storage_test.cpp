@@ -370,5 +370,42 @@ TEST_F(StorageTest, KilledWriterNeverTearsTheNote) {
     EXPECT_FALSE(exists(at(temp_name_of("crash.md"))));
 }
 
+TEST_F(StorageTest, ReadAllIntoReusesOneBufferForEverySize) {
+    // Sizes around the first fill of a fresh buffer, then smaller files into
+    // the grown buffer, then a pipe, whose size is unknown.
+    std::string buffer;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{10}, std::size_t{16 * 1024},
+                                   std::size_t{16 * 1024 + 1}, std::size_t{3 << 20}, std::size_t{5}}) {
+        SCOPED_TRACE(size);
+        std::string text(size, 'x');
+        for (std::size_t k = 0; k < size; k += 7) text[k] = static_cast<char>('a' + k % 26);
+        write("n.md", text);
+        const FileDescriptor fd(::open(at("n.md").c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(read_all_into(fd.get(), buffer).has_value());
+        EXPECT_TRUE(buffer == text);
+        // The big file was taken at its size, not at a doubled one.
+        if (size == (3 << 20)) {
+            EXPECT_LT(buffer.capacity(), size + 64);
+        }
+    }
+    // Within the pipe's buffer, so that it can be written before it is read.
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const FileDescriptor reader(pipe_fds[0]);
+    const std::string piped(40 * 1024, 'p');
+    {
+        const FileDescriptor writer(pipe_fds[1]);
+        ASSERT_EQ(::write(writer.get(), piped.data(), piped.size()), static_cast<ssize_t>(piped.size()));
+    }
+    std::string fresh;
+    ASSERT_TRUE(read_all_into(reader.get(), fresh).has_value());
+    EXPECT_TRUE(fresh == piped);
+    const FileDescriptor folder(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const auto failed = read_all_into(folder.get(), buffer);
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error(), EISDIR);
+    EXPECT_EQ(buffer, "");
+}
+
 }  // namespace
 }  // namespace plonte

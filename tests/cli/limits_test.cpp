@@ -1,0 +1,108 @@
+// End-to-end runs under resource limits: running out of memory ends a command
+// with one report and leaves the notebook as it was, big notes are held once,
+// and deep folder trees do not exhaust a small stack.
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "cli/write_fixture.hpp"
+
+namespace plonte::cli_test {
+namespace {
+
+constexpr rlim_t mib = 1024 * 1024;
+
+class LimitsTest : public WriteFixture {
+protected:
+    // A note of `size` zero bytes (valid UTF-8) that takes no disk space.
+    static void make_sparse_note(const std::string& path, std::uintmax_t size) {
+        write_file(path, "");
+        std::filesystem::resize_file(path, size);
+    }
+
+    // Inode, size and modification time: what a rewrite would change.
+    static std::tuple<ino_t, off_t, time_t, long> fingerprint(const std::string& path) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return {st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    }
+};
+
+TEST_F(LimitsTest, OutOfMemoryIsOneReportAndTheNoteStays) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
+#endif
+    // The limit leaves room for the big note once, not twice; the huge note,
+    // in a notebook of its own, never fits.
+    make_sparse_note(note_path("big.md"), 64 * mib);
+    const std::string huge_notebook = root + "/huge";
+    const std::string huge = huge_notebook + "/huge.md";
+    make_sparse_note(huge, 20 * 1024 * mib);
+    limits = {{RLIMIT_AS, 128 * mib}};
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const std::string oom = "plonte: out of memory\n";
+    const Case cases[] = {
+        // Reading and searching hold a note once.
+        {{"read", "big.md"}, 0, ""},
+        {{"search", "absent"}, 1, ""},
+        {{"read", "huge.md", "--notebook", huge_notebook}, 1, oom},
+        {{"search", "absent", "--notebook", huge_notebook}, 1, oom},
+        {{"frontmatter", "get", "title", "huge.md", "--notebook", huge_notebook}, 1, oom},
+        {{"check", "--match", "x", "huge.md", "--notebook", huge_notebook}, 1, oom},
+        {{"append", "hi", "big.md"}, 1, oom},
+        {{"append", "hi", "big.md", "--under", "A"}, 1, oom},
+        {{"frontmatter", "set", "title", "x", "big.md"}, 1, oom},
+    };
+    const auto big_before = fingerprint(note_path("big.md"));
+    const auto huge_before = fingerprint(huge);
+    for (const Case& c : cases) {
+        std::string name;
+        for (const std::string& arg : c.args) name += arg + " ";
+        SCOPED_TRACE(name);
+        const RunResult r = run(c.args);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        if (!c.err.empty()) {
+            EXPECT_EQ(r.out, "");
+        }
+        EXPECT_EQ(fingerprint(note_path("big.md")), big_before);
+        EXPECT_EQ(fingerprint(huge), huge_before);
+        EXPECT_EQ(notebook_files(), std::vector<std::string>{"big.md"});
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(huge_notebook), {}), 1);
+    }
+}
+
+TEST_F(LimitsTest, DeepFoldersUnderASmallStack) {
+    std::string relative;
+    for (int depth = 0; depth < 1500; ++depth) {
+        relative += "d/";
+        ASSERT_EQ(::mkdir(note_path(relative).c_str(), 0777), 0);
+    }
+    write_note(relative + "deep.md", "needle\n");
+    write_note("top.md", "needle\n");
+    limits = {{RLIMIT_STACK, 256 * 1024}};
+    const std::string listed = relative + "deep.md\ntop.md\n";
+    for (const char* command : {"list", "search"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> args = {command};
+        if (args.front() == "search") args.push_back("needle");
+        const RunResult r = run(args);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, listed);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+}  // namespace
+}  // namespace plonte::cli_test
