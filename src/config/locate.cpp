@@ -1,6 +1,6 @@
 // Where the per-user settings file lies.
 #include "config/config.hpp"
-#include "config/path_parts.hpp"
+#include "fs/fs.hpp"
 
 namespace plonte {
 namespace {

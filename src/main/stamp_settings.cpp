@@ -3,11 +3,10 @@
 // notebook) and the case-insensitive component prefix test of paths.
 #include "main/stamp_settings.hpp"
 
-#include <cstdlib>
-#include <memory>
 #include <utility>
 
 #include "day/day.hpp"
+#include "fs/fs.hpp"
 #include "text/text.hpp"
 
 namespace plonte {
@@ -17,7 +16,7 @@ namespace {
 // The components of a path: "/" for the root of an absolute path, a leading
 // "." of a relative path, then every name (".." included). Empty and inner
 // "." components do not count.
-std::vector<std::string_view> path_components(std::string_view path) {
+std::vector<std::string_view> exclude_components(std::string_view path) {
     std::vector<std::string_view> components;
     std::size_t pos = 0;
     if (!path.empty() && path.front() == '/') {
@@ -42,29 +41,11 @@ bool component_equal_ignoring_case(std::string_view a, std::string_view b) {
     return equal_ignoring_case(display_lossy(a), display_lossy(b));
 }
 
-std::optional<std::string> canonical_path(const std::string& path) {
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                         &std::free);
-    if (!resolved) return std::nullopt;
-    return std::string(resolved.get());
-}
-
-// `path` relative to `root` when it lies inside it (component-wise, exact).
-std::optional<std::string> relative_inside(const std::string& path, const std::string& root) {
-    if (path == root) return std::string();
-    std::string_view base = root;
-    if (base.ends_with('/')) base.remove_suffix(1);
-    if (path.size() <= base.size() || !path.starts_with(base) || path[base.size()] != '/') {
-        return std::nullopt;
-    }
-    return path.substr(base.size() + 1);
-}
-
 // The exclude entry as it lies on disk: the longest leading part that
 // canonicalises, made relative to the root, then the rest as stored.
 // Nothing when no part resolves or the resolved part leaves the notebook.
 std::optional<std::string> resolve_exclude_entry(std::string_view entry, const std::string& root) {
-    std::vector<std::string_view> components = path_components(entry);
+    std::vector<std::string_view> components = exclude_components(entry);
     for (std::size_t k = components.size(); k >= 1; --k) {
         std::string candidate = root;
         for (std::size_t i = 0; i < k; ++i) {
@@ -72,10 +53,10 @@ std::optional<std::string> resolve_exclude_entry(std::string_view entry, const s
             candidate += '/';
             candidate += components[i];
         }
-        std::optional<std::string> canonical = canonical_path(candidate);
+        const auto canonical = canonical_path(candidate);
         if (!canonical) continue;
-        std::optional<std::string> resolved = relative_inside(*canonical, root);
-        if (!resolved) return std::nullopt;
+        if (!is_within(*canonical, root)) return std::nullopt;
+        std::optional<std::string> resolved(below(*canonical, root));
         for (std::size_t i = k; i < components.size(); ++i) {
             if (!resolved->empty()) *resolved += '/';
             *resolved += components[i];
@@ -124,8 +105,8 @@ std::optional<Stamp> stamp_for_note(const StampSettings& settings, const NotePat
 }
 
 bool path_starts_with_ignoring_case(std::string_view path, std::string_view prefix) {
-    std::vector<std::string_view> path_parts = path_components(path);
-    std::vector<std::string_view> prefix_parts = path_components(prefix);
+    std::vector<std::string_view> path_parts = exclude_components(path);
+    std::vector<std::string_view> prefix_parts = exclude_components(prefix);
     if (prefix_parts.size() > path_parts.size()) return false;
     for (std::size_t i = 0; i < prefix_parts.size(); ++i) {
         if (!component_equal_ignoring_case(path_parts[i], prefix_parts[i])) return false;

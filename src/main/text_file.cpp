@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "notebook/notebook.hpp"
+#include "fs/fs.hpp"
 #include "text/text.hpp"
 
 namespace plonte {

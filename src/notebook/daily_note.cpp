@@ -11,7 +11,7 @@ std::expected<NotePath, TargetError> resolve_daily_note(const Notebook& notebook
     // A "/" in the rendered date nests the note in folders.
     const std::string file_name = format_date(date_format, date) + ".md";
     if (!daily_folder) return resolve_note_path(notebook, file_name);
-    return resolve_note_path(notebook, notebook_internal::join(*daily_folder, file_name));
+    return resolve_note_path(notebook, join_path(*daily_folder, file_name));
 }
 
 }  // namespace plonte

@@ -7,36 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "fs/fs.hpp"
 #include "notebook/notebook.hpp"
 
 namespace plonte::notebook_internal {
-
-// `base` and `name` joined by one "/" (no doubled separator after "/");
-// `name` alone when `base` is empty.
-std::string join(std::string_view base, std::string_view name);
-
-// The non-empty components of `path`, in order.
-std::vector<std::string_view> components(std::string_view path);
-
-// True when `path` is `root` or lies below it, compared component by
-// component (so "/a/bc" is not below "/a/b").
-bool is_within(std::string_view path, std::string_view root);
-
-// The part of `path` below `root`, without a leading "/"; empty for the root
-// itself. `path` must be within `root`.
-std::string_view below(std::string_view path, std::string_view root);
-
-// Everything before the final "/" ("/" for a file at the top), or empty.
-std::string_view parent(std::string_view path);
-
-// The text after the final "/".
-std::string_view final_name(std::string_view path);
-
-// 16 lower-case hex digits of the FNV-1a hash of the lossy text of `bytes`.
-std::string hash_hex(std::string_view bytes);
-
-// realpath: every link followed, every part must exist; the errno on failure.
-std::expected<std::string, int> canonicalize(const std::string& path);
 
 // ---- Probing (notebook_root.cpp) ----
 

@@ -66,14 +66,14 @@ std::expected<void, TargetError> read_folder(const std::string& folder, const st
         const std::string_view name = entry->d_name;
         if (name.starts_with('.')) continue;
 
-        std::string full = join(folder, name);
+        std::string full = join_path(folder, name);
         unsigned char type = entry->d_type;
         if (type == DT_UNKNOWN) {
             struct stat st {};
             if (::lstat(full.c_str(), &st) != 0) return std::unexpected(TargetError::CannotResolve{full, errno});
             type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_LNK;
         }
-        std::string rel = relative.empty() ? std::string(name) : join(relative, name);
+        std::string rel = relative.empty() ? std::string(name) : join_path(relative, name);
         if (type == DT_REG) {
             if (has_md_extension(name)) out.push_back(std::move(rel));
         } else if (type == DT_DIR) {

@@ -4,8 +4,6 @@
 #include <sys/file.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 
 #include "notebook/internal.hpp"
 #include "notebook/notebook.hpp"
@@ -45,18 +43,17 @@ LockedNote::LockedNote(const NotebookLock& lock, const NotePath& note) : note(no
 std::optional<std::string> locate_lock_dir(std::optional<std::string_view> xdg_state_home,
                                            std::optional<std::string_view> home) {
     if (xdg_state_home && xdg_state_home->starts_with('/'))
-        return join(*xdg_state_home, "plonte/locks");
-    if (home && home->starts_with('/')) return join(*home, ".local/state/plonte/locks");
+        return join_path(*xdg_state_home, "plonte/locks");
+    if (home && home->starts_with('/')) return join_path(*home, ".local/state/plonte/locks");
     return std::nullopt;
 }
 
 std::expected<NotebookLock, NotebookError> lock_notebook(std::string_view lock_dir,
                                                          const Notebook& notebook) {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(lock_dir), ec);
-    if (ec) return std::unexpected(NotebookError::CreateLockDir{std::string(lock_dir), ec.value()});
+    if (const int error = make_folders(std::string(lock_dir)); error != 0)
+        return std::unexpected(NotebookError::CreateLockDir{std::string(lock_dir), error});
 
-    std::string path = join(lock_dir, hash_hex(notebook.root) + ".lock");
+    std::string path = join_path(lock_dir, hash_name(notebook.root) + ".lock");
     FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
     if (!file) return std::unexpected(NotebookError::Lock{std::move(path), errno});
     if (::flock(file.get(), LOCK_EX) != 0)

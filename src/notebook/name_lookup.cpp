@@ -47,7 +47,7 @@ std::expected<NotePath, TargetError> resolve_note_by_name(const Notebook& notebo
         return std::unexpected(TargetError::MultipleNotesNamed{std::string(name), std::move(matches)});
     if (matches.empty()) return std::unexpected(TargetError::NoNoteNamed{std::string(name)});
 
-    std::string path = join(notebook.root, matches.front());
+    std::string path = join_path(notebook.root, matches.front());
     if (is_notebook_config_file(path, notebook.root))
         return std::unexpected(TargetError::NamesConfig{std::move(matches.front())});
     return NotePath{std::move(path), notebook.root};

@@ -27,7 +27,7 @@ std::expected<FileDescriptor, int> open_folder_beneath(const std::string& root,
                                                        std::string_view relative, bool create) {
     FileDescriptor dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir) return std::unexpected(errno);
-    for (const std::string_view part : components(relative)) {
+    for (const std::string_view part : path_components(relative)) {
         const std::string name(part);
         int fd = ::openat(dir.get(), name.c_str(), folder_flags);
         if (fd < 0 && errno == ENOENT && create) {
@@ -44,46 +44,20 @@ std::expected<FileDescriptor, int> open_folder_beneath(const std::string& root,
 // The canonical form of the longest existing part of `path`, followed by the
 // rest as written.
 std::expected<std::string, int> canonicalize_existing(const std::string& path) {
-    auto canonical = canonicalize(path);
+    auto canonical = canonical_path(path);
     if (canonical || canonical.error() != ENOENT) return canonical;
-    const std::string_view up = parent(path);
+    const std::string_view up = parent_path(path);
     if (up.empty() || up == path) return canonical;
     auto above = canonicalize_existing(std::string(up));
     if (!above) return above;
-    return join(*above, final_name(path));
+    return join_path(*above, final_name(path));
 }
 
-// A temporary file that is removed when the write gives up on it, whether it
-// returns a failure or unwinds (out of memory).
-struct TempName {
-    int dir_fd;
-    const std::string& name;
-    bool renamed = false;
-    TempName(int dir, const std::string& temp) : dir_fd(dir), name(temp) {}
-    TempName(const TempName&) = delete;
-    TempName& operator=(const TempName&) = delete;
-    ~TempName() {
-        if (!renamed) ::unlinkat(dir_fd, name.c_str(), 0);
-    }
-};
-
 std::string note_folder(const NotePath& note) {
-    const std::string_view folder = parent(note.path);
+    const std::string_view folder = parent_path(note.path);
     if (folder.empty() || !is_within(note.path, note.root) || note.path.size() == note.root.size())
         internal_error("a note path has no folder inside its notebook");
     return std::string(folder);
-}
-
-int write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
 }
 
 }  // namespace
@@ -144,27 +118,17 @@ std::expected<void, NotebookError> write_note_atomically(const LockedNote& locke
     }
 
     const std::string name(final_name(note.path));
-    const std::string temp_name = "." + hash_hex(relative_note_path(note)) + ".plonte-tmp";
-    const std::string temp_path = join(folder, temp_name);
+    const std::string temp_name = "." + hash_name(relative_note_path(note)) + ".plonte-tmp";
+    const std::string temp_path = join_path(folder, temp_name);
 
-    struct stat old {};
-    const bool existed = ::fstatat(dir->get(), name.c_str(), &old, 0) == 0;
-    // A leftover from an interrupted write of this note.
-    ::unlinkat(dir->get(), temp_name.c_str(), 0);
-
-    FileDescriptor temp(
-        ::openat(dir->get(), temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!temp) return failed(temp_path, errno);
-    TempName leftover{dir->get(), temp_name};
-    if (existed && ::fchmod(temp.get(), old.st_mode & 07777) != 0) return failed(temp_path, errno);
-    if (const int error = write_all(temp.get(), text); error != 0) return failed(temp_path, error);
-    if (::fsync(temp.get()) != 0) return failed(temp_path, errno);
-    if (const int error = temp.reset(); error != 0) return failed(temp_path, error);
-
-    if (::renameat(dir->get(), temp_name.c_str(), dir->get(), name.c_str()) != 0)
-        return failed(note.path, errno);
-    leftover.renamed = true;
-    if (::fsync(dir->get()) != 0) return failed(folder, errno);
+    auto replaced = replace_file({dir->get(), name, temp_name, true}, text);
+    if (!replaced) {
+        switch (replaced.error().step) {
+            case ReplaceFailure::Step::Temp: return failed(temp_path, replaced.error().error);
+            case ReplaceFailure::Step::Rename: return failed(note.path, replaced.error().error);
+            case ReplaceFailure::Step::Folder: return failed(folder, replaced.error().error);
+        }
+    }
     return {};
 }
 

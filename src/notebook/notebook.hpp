@@ -14,6 +14,7 @@
 
 #include "day/day.hpp"
 #include "frontmatter/frontmatter.hpp"
+#include "fs/fs.hpp"
 #include "structure/structure.hpp"
 
 namespace plonte {
@@ -124,34 +125,6 @@ struct NotebookError {
 };
 
 std::string fmt_notebook_error(const NotebookError& error);
-
-// An owned file descriptor, closed when it ends.
-class FileDescriptor {
-public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() { reset(); }
-
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    int release() noexcept;
-    // Closes the descriptor; returns the errno of close, or 0.
-    int reset() noexcept;
-
-private:
-    int fd_ = -1;
-};
-
-// Replaces `out` with everything left to read from `fd`; the errno on
-// failure, with `out` then empty. `out` keeps its capacity, so one buffer
-// can serve many files: the file's size is asked for only when the buffer
-// fills, and then the buffer takes the whole file at once instead of growing
-// by copies.
-std::expected<void, int> read_all_into(int fd, std::string& out);
 
 // The held exclusive lock of one notebook; unlocked and closed when it ends.
 class NotebookLock {

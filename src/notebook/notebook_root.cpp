@@ -12,7 +12,7 @@ namespace plonte {
 using namespace notebook_internal;
 
 std::expected<Notebook, TargetError> open_notebook(std::string_view folder) {
-    auto canonical = canonicalize(std::string(folder));
+    auto canonical = canonical_path(std::string(folder));
     if (!canonical)
         return std::unexpected(TargetError::CannotOpenNotebook{std::string(folder), canonical.error()});
     struct stat st {};
@@ -22,7 +22,7 @@ std::expected<Notebook, TargetError> open_notebook(std::string_view folder) {
 }
 
 std::expected<std::string, TargetError> check_notebook_config_file(const Notebook& notebook) {
-    std::string path = join(notebook.root, config_file_name);
+    std::string path = join_path(notebook.root, config_file_name);
     auto probe = probe_path(path);
     if (!probe) return std::unexpected(std::move(probe.error()));
     if (probe->found && !S_ISREG(probe->mode))
@@ -42,7 +42,7 @@ std::expected<Probe, TargetError> probe_path(const std::string& path) {
 }
 
 bool is_notebook_config_file(const std::string& path, std::string_view root) {
-    const std::string config = join(root, config_file_name);
+    const std::string config = join_path(root, config_file_name);
     struct stat config_st {};
     if (::lstat(config.c_str(), &config_st) != 0 || !S_ISREG(config_st.st_mode)) return false;
     struct stat st {};

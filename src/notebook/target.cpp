@@ -24,7 +24,7 @@ bool is_config_name(std::string_view name) {
 // Catches a link that resolves to the settings file: only the first component
 // below the root counts, a same-named file in a subfolder is a note.
 bool starts_with_config_component(std::string_view path, std::string_view root) {
-    const auto parts = components(below(path, root));
+    const auto parts = path_components(below(path, root));
     return !parts.empty() && is_config_name(parts.front());
 }
 
@@ -41,7 +41,7 @@ std::expected<NotePath, TargetError> resolve_note_path(const Notebook& notebook,
     if (target.starts_with('/')) return std::unexpected(TargetError::NotRelative{written});
 
     std::vector<std::string_view> names;
-    for (const std::string_view part : components(target)) {
+    for (const std::string_view part : path_components(target)) {
         if (part == ".") continue;
         // Refused even where the path would come back inside: a target names
         // a place in the notebook, it does not navigate.
@@ -59,10 +59,10 @@ std::expected<NotePath, TargetError> resolve_note_path(const Notebook& notebook,
     std::string tail;
     for (const std::string_view name : names) {
         if (!tail.empty()) {
-            tail = join(tail, name);
+            tail = join_path(tail, name);
             continue;
         }
-        std::string next = join(existing, name);
+        std::string next = join_path(existing, name);
         auto probe = probe_path(next);
         if (!probe) return std::unexpected(std::move(probe.error()));
         if (probe->found)
@@ -71,7 +71,7 @@ std::expected<NotePath, TargetError> resolve_note_path(const Notebook& notebook,
             tail = name;
     }
 
-    auto canonical = canonicalize(existing);
+    auto canonical = canonical_path(existing);
     if (!canonical) return std::unexpected(TargetError::CannotResolve{existing, canonical.error()});
     if (!is_within(*canonical, notebook.root))
         return std::unexpected(TargetError::EscapesNotebook{written});
@@ -82,7 +82,7 @@ std::expected<NotePath, TargetError> resolve_note_path(const Notebook& notebook,
     std::string path;
     if (!tail.empty()) {
         if (!S_ISDIR(st.st_mode)) return std::unexpected(TargetError::NotADirectory{*canonical});
-        path = join(*canonical, tail);
+        path = join_path(*canonical, tail);
     } else {
         if (!S_ISREG(st.st_mode)) return std::unexpected(TargetError::NotAFile{*canonical});
         path = std::move(*canonical);

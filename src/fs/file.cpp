@@ -1,12 +1,16 @@
-// The owned file descriptor that every system call of the store goes
-// through, and reading a whole file from one.
+// Descriptors, whole-file reads and writes, folder creation and canonical
+// paths.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
-#include "notebook/notebook.hpp"
+#include "fs/fs.hpp"
 
 namespace plonte {
 
@@ -72,6 +76,51 @@ std::expected<void, int> read_all_into(int fd, std::string& out) {
         return std::unexpected(error);
     }
     return {};
+}
+
+int write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+int make_folders(const std::string& folder) {
+    // The missing folders, deepest first; found by walking up rather than by
+    // recursion, so a deep path cannot exhaust the stack.
+    std::vector<std::string_view> missing;
+    std::string_view at = folder;
+    while (!at.empty()) {
+        if (::mkdir(std::string(at).c_str(), 0777) == 0) break;
+        if (errno == EEXIST) {
+            struct stat st {};
+            if (::stat(std::string(at).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) break;
+            return ENOTDIR;
+        }
+        if (errno != ENOENT) return errno;
+        missing.push_back(at);
+        const std::string_view up = parent_path(at);
+        if (up == at) return ENOENT;
+        at = up;
+    }
+    if (at.empty() && !missing.empty()) return ENOENT;
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        if (::mkdir(std::string(*it).c_str(), 0777) != 0 && errno != EEXIST) return errno;
+    return 0;
+}
+
+std::expected<std::string, int> canonical_path(const std::string& path) {
+    // The system would stop at a NUL byte and look at a shorter path.
+    if (path.find('\0') != std::string::npos) return std::unexpected(EINVAL);
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                                &std::free);
+    if (!resolved) return std::unexpected(errno);
+    return std::string(resolved.get());
 }
 
 }  // namespace plonte
