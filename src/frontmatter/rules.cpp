@@ -1,6 +1,7 @@
 // The property key rule, the property value rule, and the messages of
 // FrontmatterError.
 #include "frontmatter/internal.hpp"
+#include "text/overloaded.hpp"
 
 namespace plonte {
 
@@ -26,14 +27,6 @@ char32_t last_char(std::string_view s) {
 FrontmatterError invalid_key(std::string_view key, std::string_view reason) {
     return FrontmatterError{FrontmatterError::InvalidKey{std::string(key), std::string(reason)}};
 }
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-// Older compilers cannot deduce an aggregate's template arguments.
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 }  // namespace
 

@@ -1,15 +1,11 @@
 // The messages of store errors: the lock, note reads and writes, and the
 // write runners.
 #include "notebook/notebook.hpp"
+#include "text/overloaded.hpp"
 #include "text/text.hpp"
 
 namespace plonte {
 namespace {
-
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
 
 std::string path_failure(std::string_view what, std::string_view path, int os_error) {
     return std::string(what) + " " + display_lossy(path) + ": " + os_error_text(os_error);

@@ -1,15 +1,11 @@
 // The messages of target errors: opening a notebook, resolving a target,
 // listing notes.
 #include "notebook/notebook.hpp"
+#include "text/overloaded.hpp"
 #include "text/text.hpp"
 
 namespace plonte {
 namespace {
-
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
 
 std::string quoted(std::string_view text) { return "\"" + display_lossy(text) + "\""; }
 
