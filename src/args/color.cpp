@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "args/args.hpp"
+#include "fs/fs.hpp"
 
 namespace plonte::args {
 namespace {
@@ -14,19 +15,6 @@ std::optional<std::string_view> env(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr) return std::nullopt;
     return std::string_view(value);
-}
-
-// The parser's texts are a courtesy: a failure to write them must not change
-// the exit status, so errors are dropped.
-void write_ignoring_errors(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
 }
 
 }  // namespace
@@ -66,7 +54,9 @@ int exit_status(const Stop& stop) { return stop_stream(stop) == STDOUT_FILENO ? 
 
 int finish(const Stop& stop) {
     const int fd = stop_stream(stop);
-    write_ignoring_errors(fd, render(stop, use_color(fd)));
+    // The parser's texts are a courtesy: a failure to write them must not
+    // change the exit status.
+    (void)write_all(fd, render(stop, use_color(fd)));
     return exit_status(stop);
 }
 

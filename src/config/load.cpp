@@ -8,7 +8,7 @@
 
 #include "config/config.hpp"
 #include "config/rules.hpp"
-#include "config/unique_fd.hpp"
+#include "fs/fs.hpp"
 #include "text/text.hpp"
 
 namespace plonte {
@@ -23,8 +23,8 @@ std::unexpected<ConfigError> fail(auto kind) { return std::unexpected(ConfigErro
 // command and a device such as /dev/zero would never end. The open itself
 // does not block, whatever the file is.
 std::expected<std::optional<std::string>, std::string> read_file(const std::string& path) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.valid()) {
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd) {
         if (errno == ENOENT) return std::nullopt;
         return std::unexpected(os_error_text(errno));
     }
@@ -33,14 +33,7 @@ std::expected<std::optional<std::string>, std::string> read_file(const std::stri
     // A folder keeps the system's own error, which reading it gives.
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return std::unexpected(std::string(not_regular_text));
     std::string bytes;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::unexpected(os_error_text(errno));
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
+    if (auto read = read_all_into(fd.get(), bytes); !read) return std::unexpected(os_error_text(read.error()));
     return bytes;
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "editor/editor.hpp"
+#include "fs/fs.hpp"
 #include "text/text.hpp"
 
 namespace plonte {
@@ -39,22 +40,6 @@ std::string_view signal_name(int signal_number) {
     }
     return {};
 }
-
-// A descriptor closed by scope.
-struct Fd {
-    int fd = -1;
-    Fd() = default;
-    explicit Fd(int value) : fd(value) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    void reset() {
-        if (fd >= 0) {
-            close(fd);
-            fd = -1;
-        }
-    }
-};
 
 // While the editor runs, the terminal's interrupt and quit keys reach both
 // processes; they are the editor's to handle, and the tool must stay to wait
@@ -167,8 +152,8 @@ std::expected<void, EditorError> run_editor(std::string_view file_path,
     if (pipe2(fds, O_CLOEXEC) != 0) {
         return std::unexpected(EditorError{EditorError::Kind::CannotRun, program, errno});
     }
-    Fd read_end(fds[0]);
-    Fd write_end(fds[1]);
+    FileDescriptor read_end(fds[0]);
+    FileDescriptor write_end(fds[1]);
 
     const InterruptsIgnored interrupts;
     const pid_t pid = fork();
@@ -182,12 +167,12 @@ std::expected<void, EditorError> run_editor(std::string_view file_path,
         interrupts.restore();
         execvp(argv[0], argv.data());
         const int exec_errno = errno;
-        ssize_t ignored = write(write_end.fd, &exec_errno, sizeof exec_errno);
+        ssize_t ignored = write(write_end.get(), &exec_errno, sizeof exec_errno);
         (void)ignored;
         _exit(127);
     }
     write_end.reset();
-    const int exec_errno = read_exec_error(read_end.fd);
+    const int exec_errno = read_exec_error(read_end.get());
     const int status = wait_for(pid);
     if (exec_errno != 0) {
         return std::unexpected(EditorError{EditorError::Kind::CannotRun, program, exec_errno});

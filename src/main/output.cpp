@@ -7,27 +7,10 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "fs/fs.hpp"
 #include "text/text.hpp"
 
 namespace plonte {
-namespace {
-
-// Writes every byte, retrying partial writes and interruptions; returns 0 or
-// the errno of the failure.
-int write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
-}
-
-}  // namespace
-
 void write_stdout(std::string_view bytes) {
     // Output goes straight to the descriptor: there is no buffer left to
     // flush, and a reader sees each line as soon as it is written.

@@ -12,6 +12,7 @@
 #include "main/read_target.hpp"
 #include "main/settings_loading.hpp"
 #include "main/text_file.hpp"
+#include "fs/fs.hpp"
 #include "notebook/notebook.hpp"
 #include "text/text.hpp"
 
@@ -21,13 +22,6 @@ namespace {
 int fail(std::string message) {
     report_error_message(std::move(message));
     return 1;
-}
-
-std::string join_root(const std::string& root, const std::string& name) {
-    std::string path = root;
-    if (path.empty() || path.back() != '/') path.push_back('/');
-    path += name;
-    return path;
 }
 
 // Opens notes relative to the open folder that holds them, keeping the last
@@ -43,9 +37,9 @@ public:
         if (!open_ || folder != folder_name_) {
             folder_name_ = folder;
             open_ = true;
-            folder_ = FileDescriptor(::open(join_root(root_, folder_name_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            folder_ = FileDescriptor(::open(join_path(root_, folder_name_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         }
-        if (!folder_) return {AT_FDCWD, join_root(root_, name)};
+        if (!folder_) return {AT_FDCWD, join_path(root_, name)};
         return {folder_.get(), slash == std::string::npos ? name : name.substr(slash + 1)};
     }
 
@@ -104,12 +98,12 @@ int run_search_command(const Command::Search& command) {
     for (const std::string& name : listed->names) {
         const auto [dir_fd, leaf] = opener.locate(name);
         const auto read = read_file_bytes_into(dir_fd, leaf, text);
-        if (!read) return fail(cannot_read_message(join_root(listed->root, name), read.error()));
+        if (!read) return fail(cannot_read_message(join_path(listed->root, name), read.error()));
         switch (search.match(text)) {
             case NoteMatch::Yes: matches.push_back(&name); break;
             case NoteMatch::No: break;
             case NoteMatch::NotUtf8:
-                return fail(cannot_read_message(join_root(listed->root, name), FileReadError{0}));
+                return fail(cannot_read_message(join_path(listed->root, name), FileReadError{0}));
         }
     }
     if (matches.empty()) return 1;
