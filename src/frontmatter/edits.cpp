@@ -26,7 +26,7 @@ std::expected<void, FrontmatterError> validate_key_and_value(std::string_view ke
 
 bool reads_as_list(std::string_view text, std::string_view key,
                    const std::vector<std::string>& items) {
-    const NoteParts parts = parse_note(text);
+    const NoteParts parts = parse_note_head(text).parts;
     if (!parts.frontmatter) return false;
     const auto found = find_property(parts.frontmatter->entries, key);
     return found && *found && (*found)->value == PropertyValue{PropertyValue::List{items}};
@@ -36,17 +36,20 @@ bool reads_as_list(std::string_view text, std::string_view key,
 // takes in the indented comment and dash lines that follow it, which the flow
 // list it replaces left alone; where that would leave the list unreadable,
 // the list is written in flow form instead, so that the edit reads back.
-std::string render_list_edit(NoteParts parts, std::string_view key,
+// Only the block is rendered and read back: the body cannot change where the
+// block ends, so it is joined on once the form is chosen.
+std::string render_list_edit(NoteHead head, std::string_view key,
                              const std::vector<std::string>& items) {
-    FrontmatterBlock& block = *parts.frontmatter;
+    FrontmatterBlock& block = *head.parts.frontmatter;
     const std::string_view eol = block_line_ending(block);
-    NoteParts block_form = parts;
+    NoteParts block_form = head.parts;
     upsert_property(*block_form.frontmatter, make_list_property(key, items, eol));
-    std::string text = render_note(block_form);
-    if (reads_as_list(text, key, items)) return text;
+    if (reads_as_list(render_note(block_form), key, items))
+        return render_note_head(block_form, head.body);
     upsert_property(block, make_flow_list_property(key, items, eol));
-    std::string flow = render_note(parts);
-    return reads_as_list(flow, key, items) ? flow : text;
+    if (reads_as_list(render_note(head.parts), key, items))
+        return render_note_head(head.parts, head.body);
+    return render_note_head(block_form, head.body);
 }
 
 }  // namespace
@@ -107,7 +110,7 @@ std::vector<std::string> list_items_except(const std::vector<std::string>& items
 std::expected<std::optional<PropertyValue>, FrontmatterError> get_property(std::string_view text,
                                                                            std::string_view key) {
     if (auto ok = validate_property_key(key); !ok) return std::unexpected(ok.error());
-    const NoteParts parts = parse_note(text);
+    const NoteParts parts = parse_note_head(text).parts;
     if (!parts.frontmatter) return std::nullopt;
     const auto found = find_property(parts.frontmatter->entries, key);
     if (!found) return std::unexpected(found.error());
@@ -121,21 +124,21 @@ std::expected<std::string, FrontmatterError> set_property(std::string_view text,
                                                           std::string_view key,
                                                           std::string_view value) {
     if (auto ok = validate_key_and_value(key, value); !ok) return std::unexpected(ok.error());
-    NoteParts parts = parse_note(text);
-    FrontmatterBlock& block = get_or_insert_block(parts);
+    NoteHead head = parse_note_head(text);
+    FrontmatterBlock& block = get_or_insert_block(head.parts);
     if (is_foreign_block(block.entries)) return foreign_block();
     if (auto found = find_property(block.entries, key); !found)
         return std::unexpected(found.error());
     upsert_property(block, make_text_property(key, value, block_line_ending(block)));
-    return render_note(parts);
+    return render_note_head(head.parts, head.body);
 }
 
 std::expected<std::string, FrontmatterError> unset_property(std::string_view text,
                                                             std::string_view key) {
     if (auto ok = validate_property_key(key); !ok) return std::unexpected(ok.error());
-    NoteParts parts = parse_note(text);
-    if (!parts.frontmatter) return std::string(text);
-    FrontmatterBlock& block = *parts.frontmatter;
+    NoteHead head = parse_note_head(text);
+    if (!head.parts.frontmatter) return std::string(text);
+    FrontmatterBlock& block = *head.parts.frontmatter;
     if (is_foreign_block(block.entries)) return foreign_block();
     const auto found = find_property(block.entries, key);
     if (!found) return std::unexpected(found.error());
@@ -143,39 +146,39 @@ std::expected<std::string, FrontmatterError> unset_property(std::string_view tex
     block.entries = remove_properties_named(std::move(block.entries), key);
     // An emptied block goes, unless the body's own block would then be read
     // as the note's frontmatter.
-    if (block.entries.empty() && !has_frontmatter(parts.body)) parts.frontmatter.reset();
-    return render_note(parts);
+    if (block.entries.empty() && !has_frontmatter(head.body)) head.parts.frontmatter.reset();
+    return render_note_head(head.parts, head.body);
 }
 
 std::expected<std::string, FrontmatterError> add_list_item(std::string_view text,
                                                            std::string_view key,
                                                            std::string_view item) {
     if (auto ok = validate_key_and_value(key, item); !ok) return std::unexpected(ok.error());
-    NoteParts parts = parse_note(text);
-    FrontmatterBlock& block = get_or_insert_block(parts);
+    NoteHead head = parse_note_head(text);
+    FrontmatterBlock& block = get_or_insert_block(head.parts);
     if (is_foreign_block(block.entries)) return foreign_block();
     auto items = get_list_property(block.entries, key);
     if (!items) return std::unexpected(items.error());
     std::vector<std::string> list = items->value_or(std::vector<std::string>{});
     if (std::find(list.begin(), list.end(), item) != list.end()) return std::string(text);
     list.emplace_back(item);
-    return render_list_edit(std::move(parts), key, list);
+    return render_list_edit(std::move(head), key, list);
 }
 
 std::expected<std::string, FrontmatterError> remove_list_item(std::string_view text,
                                                               std::string_view key,
                                                               std::string_view item) {
     if (auto ok = validate_key_and_value(key, item); !ok) return std::unexpected(ok.error());
-    NoteParts parts = parse_note(text);
-    if (!parts.frontmatter) return std::string(text);
-    FrontmatterBlock& block = *parts.frontmatter;
+    NoteHead head = parse_note_head(text);
+    if (!head.parts.frontmatter) return std::string(text);
+    FrontmatterBlock& block = *head.parts.frontmatter;
     if (is_foreign_block(block.entries)) return foreign_block();
     const auto items = get_list_property(block.entries, key);
     if (!items) return std::unexpected(items.error());
     if (!*items) return std::string(text);
     const std::vector<std::string> kept = list_items_except(**items, item);
     if (kept.size() == (*items)->size()) return std::string(text);
-    return render_list_edit(std::move(parts), key, kept);
+    return render_list_edit(std::move(head), key, kept);
 }
 
 }  // namespace plonte

@@ -61,4 +61,16 @@ std::vector<BlockEntry> read_block_entries(std::vector<std::string> lines);
 BlockEntry make_flow_list_property(std::string_view key, const std::vector<std::string>& items,
                                    std::string_view line_ending);
 
+// A note split at its body: the byte order mark and block parsed (`parts`
+// with an empty body), the body left where it lies. Edits of the block work
+// on this, so a large body is copied once, into the result, and never parsed.
+struct NoteHead {
+    NoteParts parts;
+    std::string_view body;
+};
+NoteHead parse_note_head(std::string_view text);
+
+// `head` rendered with `body` after it, in one allocation.
+std::string render_note_head(const NoteParts& head, std::string_view body);
+
 }  // namespace plonte

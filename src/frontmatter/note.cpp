@@ -8,16 +8,10 @@ namespace {
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-// Lines cut after every line feed, each keeping its terminator.
-std::vector<std::string_view> split_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t lf = text.find('\n');
-        const std::size_t len = lf == std::string_view::npos ? text.size() : lf + 1;
-        lines.push_back(text.substr(0, len));
-        text.remove_prefix(len);
-    }
-    return lines;
+// The line that starts at `pos`, with its line feed.
+std::string_view line_at(std::string_view text, std::size_t pos) {
+    const std::size_t lf = text.find('\n', pos);
+    return text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf + 1 - pos);
 }
 
 // A lone CR can only end the text's last line, so "---\r" needs no check of
@@ -26,43 +20,87 @@ bool is_closing_fence(std::string_view line) {
     return line == "---" || line == "---\n" || line == "---\r\n" || line == "---\r";
 }
 
+// Where a note's pieces lie: the byte order mark is [0, prefix), the block
+// [prefix, body) when there is one, the body [body, end). Lines are looked at
+// only up to the closing fence.
+struct Layout {
+    std::size_t prefix = 0;
+    std::size_t body = 0;
+    bool has_block = false;
+};
+
+Layout layout_of(std::string_view text) {
+    Layout layout;
+    if (text.size() > 2 && text.starts_with(byte_order_mark)) layout.prefix = byte_order_mark.size();
+    layout.body = layout.prefix;
+    const std::string_view open = line_at(text, layout.prefix);
+    if (open != "---\n" && open != "---\r\n") return layout;
+    for (std::size_t pos = layout.prefix + open.size(); pos < text.size();) {
+        const std::string_view line = line_at(text, pos);
+        pos += line.size();
+        if (is_closing_fence(line)) {
+            layout.body = pos;
+            layout.has_block = true;
+            break;
+        }
+    }
+    return layout;
+}
+
+std::size_t rendered_size(const NoteParts& parts) {
+    std::size_t size = parts.prefix.size() + parts.body.size();
+    if (parts.frontmatter) {
+        const FrontmatterBlock& block = *parts.frontmatter;
+        size += block.open.size() + block.close.size();
+        for (const BlockEntry& entry : block.entries) {
+            if (const auto* line = entry.as_line()) {
+                size += line->text.size();
+            } else {
+                for (const std::string& l : entry.as_property()->lines) size += l.size();
+            }
+        }
+    }
+    return size;
+}
+
 }  // namespace
 
 NoteParts parse_note(std::string_view text) {
-    NoteParts parts;
-    if (text.size() > 2 && text.starts_with(byte_order_mark)) {
-        parts.prefix = byte_order_mark;
-        text.remove_prefix(byte_order_mark.size());
-    }
-    const std::vector<std::string_view> lines = split_lines(text);
-    if (lines.empty() || (lines[0] != "---\n" && lines[0] != "---\r\n")) {
-        parts.body = text;
-        return parts;
-    }
-    for (std::size_t close = 1; close < lines.size(); ++close) {
-        if (!is_closing_fence(lines[close])) continue;
-        FrontmatterBlock block;
-        block.open = lines[0];
-        block.close = lines[close];
-        std::size_t consumed = lines[0].size() + lines[close].size();
-        std::vector<std::string> inner;
-        for (std::size_t i = 1; i < close; ++i) {
-            inner.emplace_back(lines[i]);
-            consumed += lines[i].size();
-        }
-        block.entries = read_block_entries(std::move(inner));
-        parts.frontmatter = std::move(block);
-        parts.body = text.substr(consumed);
-        return parts;
-    }
-    parts.body = text;
-    return parts;
+    NoteHead head = parse_note_head(text);
+    head.parts.body = head.body;
+    return std::move(head.parts);
 }
 
-std::string render_note(const NoteParts& parts) {
-    std::string out = parts.prefix;
-    if (parts.frontmatter) {
-        const FrontmatterBlock& block = *parts.frontmatter;
+NoteHead parse_note_head(std::string_view text) {
+    const Layout layout = layout_of(text);
+    NoteHead head;
+    head.parts.prefix = text.substr(0, layout.prefix);
+    head.body = text.substr(layout.body);
+    if (!layout.has_block) return head;
+    FrontmatterBlock block;
+    const std::string_view open = line_at(text, layout.prefix);
+    block.open = open;
+    std::vector<std::string> inner;
+    std::size_t pos = layout.prefix + open.size();
+    for (std::string_view line = line_at(text, pos); pos + line.size() < layout.body;
+         line = line_at(text, pos)) {
+        inner.emplace_back(line);
+        pos += line.size();
+    }
+    block.close = text.substr(pos, layout.body - pos);
+    block.entries = read_block_entries(std::move(inner));
+    head.parts.frontmatter = std::move(block);
+    return head;
+}
+
+std::string render_note(const NoteParts& parts) { return render_note_head(parts, {}); }
+
+std::string render_note_head(const NoteParts& head, std::string_view body) {
+    std::string out;
+    out.reserve(rendered_size(head) + body.size());
+    out += head.prefix;
+    if (head.frontmatter) {
+        const FrontmatterBlock& block = *head.frontmatter;
         out += block.open;
         for (const BlockEntry& entry : block.entries) {
             if (const auto* line = entry.as_line()) {
@@ -73,15 +111,14 @@ std::string render_note(const NoteParts& parts) {
         }
         out += block.close;
     }
-    out += parts.body;
+    out += head.body;
+    out += body;
     return out;
 }
 
-bool has_frontmatter(std::string_view text) { return parse_note(text).frontmatter.has_value(); }
+bool has_frontmatter(std::string_view text) { return layout_of(text).has_block; }
 
-std::size_t body_offset(std::string_view text) {
-    return text.size() - parse_note(text).body.size();
-}
+std::size_t body_offset(std::string_view text) { return layout_of(text).body; }
 
 FrontmatterBlock& get_or_insert_block(NoteParts& parts) {
     if (!parts.frontmatter) parts.frontmatter = FrontmatterBlock{"---\n", {}, "---\n"};

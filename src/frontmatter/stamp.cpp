@@ -29,7 +29,8 @@ std::expected<Stamp, FrontmatterError> validate_stamp(std::string_view created_k
 }
 
 std::string stamp_note(std::string_view text, bool had_block, const Stamp& stamp) {
-    NoteParts parts = parse_note(text);
+    NoteHead head = parse_note_head(text);
+    NoteParts& parts = head.parts;
     // The write removed the block; the stamp does not bring it back.
     if (had_block && !parts.frontmatter) return std::string(text);
     FrontmatterBlock& block = get_or_insert_block(parts);
@@ -43,7 +44,7 @@ std::string stamp_note(std::string_view text, bool had_block, const Stamp& stamp
             upsert_property(block, make_text_property(stamp.created_key(), stamp.value(), eol));
     }
     upsert_property(block, make_text_property(stamp.updated_key(), stamp.value(), eol));
-    return render_note(parts);
+    return render_note_head(parts, head.body);
 }
 
 }  // namespace plonte
