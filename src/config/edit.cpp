@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "config/config.hpp"
-#include "config/rules.hpp"
+#include "config/internal.hpp"
 #include "text/text.hpp"
 
 namespace plonte {

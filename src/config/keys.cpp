@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "config/config.hpp"
-#include "config/rules.hpp"
+#include "config/internal.hpp"
 
 namespace plonte {
 namespace {

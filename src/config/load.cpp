@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "config/config.hpp"
-#include "config/rules.hpp"
+#include "config/internal.hpp"
 #include "config/unique_fd.hpp"
 #include "text/text.hpp"
 
