@@ -134,6 +134,44 @@ struct ConfigError {
 
 std::string fmt_config_error(const ConfigError& error);
 
+// ---- The keys --------------------------------------------------------------
+
+using ValueCheck = std::expected<void, ConfigError> (*)(std::string_view text);
+
+// What one settings key holds and how its value is checked, read from a file,
+// stored from the command line and shown. The value kinds are few and fixed;
+// a key is one row of the table in keys.cpp.
+struct ConfigKeyDescriptor {
+    // A TOML string kept as written.
+    struct Text {
+        // How `config get` shows it: a path (as path components), or the text.
+        enum class Form { Path, Text, Format };
+        std::optional<std::string> Config::*field;
+        ValueCheck on_load;
+        // The command line may ask more (default-notebook must name a folder).
+        ValueCheck on_set;
+        Form form;
+    };
+    // A TOML boolean; "true" or "false" on the command line.
+    struct Flag {
+        std::optional<bool> Config::*field;
+    };
+    // A TOML array of notebook-relative paths, normalized when loaded; a
+    // comma-separated list on the command line, stored as typed.
+    struct PathList {
+        std::optional<std::vector<std::string>> Config::*field;
+    };
+    // The TOML string "tab" or "spaces".
+    struct Indent {
+        std::optional<BulletIndent> Config::*field;
+    };
+
+    ConfigKey key;
+    std::variant<Text, Flag, PathList, Indent> value;
+};
+
+const ConfigKeyDescriptor& config_key_descriptor(ConfigKey key);
+
 // ---- Locating the files ----------------------------------------------------
 
 // The per-user settings folder from the raw values of XDG_CONFIG_HOME and
@@ -146,9 +184,6 @@ std::optional<std::string> locate_base_config(const std::optional<std::string>& 
 
 // ---- Loading -----------------------------------------------------------------
 
-// A missing file is an empty document.
-std::expected<TomlDocument, ConfigError> read_toml_document(const std::string& path);
-
 // The first fault in document order wins. `notebook_scope` refuses the
 // machine-scoped keys.
 std::expected<Config, ConfigError> load_config_file(const std::string& path, bool notebook_scope);
@@ -160,38 +195,15 @@ std::expected<Config, ConfigError> load_notebook_config(const std::string& path)
 // `base` only; stamp_exclude is replaced whole.
 Config overlay_config(Config base, Config notebook);
 
-std::expected<std::string, ConfigError> validate_daily_folder(std::string_view text);
-std::expected<std::string, ConfigError> validate_daily_template(std::string_view text);
-// "./notes//daily/" -> "notes/daily"; ".." anywhere is refused.
-std::expected<std::string, ConfigError> normalize_exclude_entry(std::string_view text);
-
 // ---- Editing -------------------------------------------------------------------
 
 // Each setter checks the value before the file is read, then replaces the
 // value in the file's document and writes the file atomically.
+std::expected<void, ConfigError> set_config_key(const std::string& settings_file, ConfigKey key,
+                                                std::string_view value);
+// The command line makes the value absolute first.
 std::expected<void, ConfigError> set_config_default_notebook(const std::string& settings_file,
                                                              const std::string& absolute_path);
-std::expected<void, ConfigError> set_config_editor(const std::string& settings_file,
-                                                   std::string_view value);
-std::expected<void, ConfigError> set_config_daily_folder(const std::string& settings_file,
-                                                         std::string_view value);
-std::expected<void, ConfigError> set_config_daily_date_format(const std::string& settings_file,
-                                                              std::string_view value);
-std::expected<void, ConfigError> set_config_daily_template(const std::string& settings_file,
-                                                           std::string_view value);
-std::expected<void, ConfigError> set_config_stamp(const std::string& settings_file,
-                                                  std::string_view value);
-std::expected<void, ConfigError> set_config_stamp_created_key(const std::string& settings_file,
-                                                              std::string_view value);
-std::expected<void, ConfigError> set_config_stamp_updated_key(const std::string& settings_file,
-                                                              std::string_view value);
-std::expected<void, ConfigError> set_config_stamp_format(const std::string& settings_file,
-                                                         std::string_view value);
-// A comma-separated list; the trimmed items are stored as typed.
-std::expected<void, ConfigError> set_config_stamp_exclude(const std::string& settings_file,
-                                                          std::string_view value);
-std::expected<void, ConfigError> set_config_bullet_indent(const std::string& settings_file,
-                                                          std::string_view value);
 
 // Removes a top-level key (or table) of that name; writes nothing when the
 // file does not hold it.

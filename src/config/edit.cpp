@@ -1,11 +1,10 @@
-// Settings edits: the eleven setters and unsetting a key. Each checks its
-// value first, so a refused value never touches the file.
-#include <sys/stat.h>
-
+// Settings edits: setting a key (the eleven named setters are thin doors to
+// it) and unsetting one. Each checks its value first, so a refused value
+// never touches the file.
 #include <algorithm>
 
 #include "config/config.hpp"
-#include "config/rules.hpp"
+#include "config/internal.hpp"
 #include "text/text.hpp"
 
 namespace plonte {
@@ -50,61 +49,11 @@ std::string_view trim_white_space(std::string_view text) {
     return begin < end ? text.substr(begin, end - begin) : std::string_view();
 }
 
-}  // namespace
-
-Result set_config_default_notebook(const std::string& settings_file, const std::string& absolute_path) {
-    struct stat st {};
-    if (::stat(absolute_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return fail(ConfigError::NotADirectory{absolute_path});
-    return store_text(settings_file, ConfigKey::DefaultNotebook, absolute_path);
-}
-
-Result set_config_editor(const std::string& settings_file, std::string_view value) {
-    if (auto ok = check_editor(value); !ok) return ok;
-    return store_text(settings_file, ConfigKey::Editor, value);
-}
-
-Result set_config_daily_folder(const std::string& settings_file, std::string_view value) {
-    if (auto ok = validate_daily_folder(value); !ok) return std::unexpected(ok.error());
-    return store_text(settings_file, ConfigKey::DailyFolder, value);
-}
-
-Result set_config_daily_date_format(const std::string& settings_file, std::string_view value) {
-    if (auto ok = check_daily_date_format(value); !ok) return ok;
-    return store_text(settings_file, ConfigKey::DailyDateFormat, value);
-}
-
-Result set_config_daily_template(const std::string& settings_file, std::string_view value) {
-    if (auto ok = validate_daily_template(value); !ok) return std::unexpected(ok.error());
-    return store_text(settings_file, ConfigKey::DailyTemplate, value);
-}
-
-Result set_config_stamp(const std::string& settings_file, std::string_view value) {
-    if (value != "true" && value != "false")
-        return fail(ConfigError::NotBool{std::string(config_key_name(ConfigKey::Stamp))});
-    return store(settings_file, ConfigKey::Stamp, toml_bool_text(value == "true"));
-}
-
-Result set_config_stamp_created_key(const std::string& settings_file, std::string_view value) {
-    if (auto ok = check_stamp_key(ConfigKey::StampCreatedKey, value); !ok) return ok;
-    return store_text(settings_file, ConfigKey::StampCreatedKey, value);
-}
-
-Result set_config_stamp_updated_key(const std::string& settings_file, std::string_view value) {
-    if (auto ok = check_stamp_key(ConfigKey::StampUpdatedKey, value); !ok) return ok;
-    return store_text(settings_file, ConfigKey::StampUpdatedKey, value);
-}
-
-Result set_config_stamp_format(const std::string& settings_file, std::string_view value) {
-    if (auto ok = check_stamp_format(value); !ok) return ok;
-    return store_text(settings_file, ConfigKey::StampFormat, value);
-}
-
-Result set_config_stamp_exclude(const std::string& settings_file, std::string_view value) {
+// A comma-separated list. Every item counts, the empty ones too; items are
+// stored as typed (trimmed) and normalized again at each load.
+Result store_path_list(const std::string& settings_file, ConfigKey key, std::string_view value) {
     if (!is_valid_utf8(value))
         return fail(ConfigError::Write{settings_file, "the value is not valid UTF-8"});
-    // Every item counts, the empty ones too; items are stored as typed
-    // (trimmed) and normalized again at each load.
     std::vector<std::string> items;
     for (std::size_t pos = 0;;) {
         const std::size_t comma = std::min(value.find(',', pos), value.size());
@@ -114,12 +63,74 @@ Result set_config_stamp_exclude(const std::string& settings_file, std::string_vi
         if (comma == value.size()) break;
         pos = comma + 1;
     }
-    return store(settings_file, ConfigKey::StampExclude, toml_string_array_text(items));
+    return store(settings_file, key, toml_string_array_text(items));
+}
+
+}  // namespace
+
+Result set_config_key(const std::string& settings_file, ConfigKey key, std::string_view value) {
+    return std::visit(
+        [&]<typename Kind>(const Kind& kind) -> Result {
+            using Descriptor = ConfigKeyDescriptor;
+            if constexpr (std::is_same_v<Kind, Descriptor::Flag>) {
+                if (value != "true" && value != "false")
+                    return fail(ConfigError::NotBool{std::string(config_key_name(key))});
+                return store(settings_file, key, toml_bool_text(value == "true"));
+            } else if constexpr (std::is_same_v<Kind, Descriptor::PathList>) {
+                return store_path_list(settings_file, key, value);
+            } else if constexpr (std::is_same_v<Kind, Descriptor::Indent>) {
+                if (auto ok = check_bullet_indent(value); !ok) return std::unexpected(ok.error());
+                return store_text(settings_file, key, value);
+            } else {
+                if (auto ok = kind.on_set(value); !ok) return ok;
+                return store_text(settings_file, key, value);
+            }
+        },
+        config_key_descriptor(key).value);
+}
+
+Result set_config_default_notebook(const std::string& settings_file, const std::string& absolute_path) {
+    return set_config_key(settings_file, ConfigKey::DefaultNotebook, absolute_path);
+}
+
+Result set_config_editor(const std::string& settings_file, std::string_view value) {
+    return set_config_key(settings_file, ConfigKey::Editor, value);
+}
+
+Result set_config_daily_folder(const std::string& settings_file, std::string_view value) {
+    return set_config_key(settings_file, ConfigKey::DailyFolder, value);
+}
+
+Result set_config_daily_date_format(const std::string& settings_file, std::string_view value) {
+    return set_config_key(settings_file, ConfigKey::DailyDateFormat, value);
+}
+
+Result set_config_daily_template(const std::string& settings_file, std::string_view value) {
+    return set_config_key(settings_file, ConfigKey::DailyTemplate, value);
+}
+
+Result set_config_stamp(const std::string& settings_file, std::string_view value) {
+    return set_config_key(settings_file, ConfigKey::Stamp, value);
+}
+
+Result set_config_stamp_created_key(const std::string& settings_file, std::string_view value) {
+    return set_config_key(settings_file, ConfigKey::StampCreatedKey, value);
+}
+
+Result set_config_stamp_updated_key(const std::string& settings_file, std::string_view value) {
+    return set_config_key(settings_file, ConfigKey::StampUpdatedKey, value);
+}
+
+Result set_config_stamp_format(const std::string& settings_file, std::string_view value) {
+    return set_config_key(settings_file, ConfigKey::StampFormat, value);
+}
+
+Result set_config_stamp_exclude(const std::string& settings_file, std::string_view value) {
+    return set_config_key(settings_file, ConfigKey::StampExclude, value);
 }
 
 Result set_config_bullet_indent(const std::string& settings_file, std::string_view value) {
-    if (auto ok = check_bullet_indent(value); !ok) return std::unexpected(ok.error());
-    return store_text(settings_file, ConfigKey::BulletIndent, value);
+    return set_config_key(settings_file, ConfigKey::BulletIndent, value);
 }
 
 Result unset_config_key(const std::string& settings_file, std::string_view key_name) {

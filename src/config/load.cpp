@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "config/config.hpp"
-#include "config/rules.hpp"
+#include "config/internal.hpp"
 #include "fs/fs.hpp"
 #include "text/text.hpp"
 
@@ -37,83 +37,41 @@ std::expected<std::optional<std::string>, std::string> read_file(const std::stri
     return bytes;
 }
 
-// The key's rule on a value that passed the type test; stores the value.
+// The value's type test, then its check; stores the value.
 std::expected<void, ConfigError> apply_key(Config& config, ConfigKey key, const TomlValue& value) {
-    const std::string& text = value.string;
-    switch (key) {
-        case ConfigKey::DefaultNotebook:
-            if (!text.starts_with('/'))
-                return fail(ConfigError::NotAbsolute{std::string(config_key_name(key)), text});
-            config.default_notebook = text;
-            return {};
-        case ConfigKey::Editor:
-            if (auto ok = check_editor(text); !ok) return ok;
-            config.editor = text;
-            return {};
-        case ConfigKey::DailyFolder: {
-            auto path = validate_daily_folder(text);
-            if (!path) return std::unexpected(path.error());
-            config.daily_folder = std::move(*path);
-            return {};
-        }
-        case ConfigKey::DailyDateFormat:
-            if (auto ok = check_daily_date_format(text); !ok) return ok;
-            config.daily_date_format = text;
-            return {};
-        case ConfigKey::DailyTemplate: {
-            auto path = validate_daily_template(text);
-            if (!path) return std::unexpected(path.error());
-            config.daily_template = std::move(*path);
-            return {};
-        }
-        case ConfigKey::Stamp:
-            config.stamp = value.boolean;
-            return {};
-        case ConfigKey::StampCreatedKey:
-        case ConfigKey::StampUpdatedKey:
-            if (auto ok = check_stamp_key(key, text); !ok) return ok;
-            (key == ConfigKey::StampCreatedKey ? config.stamp_created_key : config.stamp_updated_key) =
-                text;
-            return {};
-        case ConfigKey::StampFormat:
-            if (auto ok = check_stamp_format(text); !ok) return ok;
-            config.stamp_format = text;
-            return {};
-        case ConfigKey::StampExclude: {
-            std::vector<std::string> entries;
-            for (const TomlValue& element : value.elements) {
-                if (element.type != TomlValue::Type::String)
-                    return fail(ConfigError::NotStringArray{std::string(config_key_name(key))});
-                auto entry = normalize_exclude_entry(element.string);
-                if (!entry) return std::unexpected(entry.error());
-                entries.push_back(std::move(*entry));
-            }
-            config.stamp_exclude = std::move(entries);
-            return {};
-        }
-        case ConfigKey::BulletIndent: {
-            auto indent = check_bullet_indent(text);
-            if (!indent) return std::unexpected(indent.error());
-            config.bullet_indent = *indent;
-            return {};
-        }
-    }
-    internal_error("unhandled settings key");
-}
-
-std::expected<void, ConfigError> check_type(ConfigKey key, const TomlValue& value) {
     const std::string name(config_key_name(key));
-    switch (key) {
-        case ConfigKey::Stamp:
-            if (value.type != TomlValue::Type::Boolean) return fail(ConfigError::NotBool{name});
+    return std::visit(
+        [&]<typename Kind>(const Kind& kind) -> std::expected<void, ConfigError> {
+            using Descriptor = ConfigKeyDescriptor;
+            if constexpr (std::is_same_v<Kind, Descriptor::Flag>) {
+                if (value.type != TomlValue::Type::Boolean) return fail(ConfigError::NotBool{name});
+                config.*kind.field = value.boolean;
+            } else if constexpr (std::is_same_v<Kind, Descriptor::PathList>) {
+                if (value.type != TomlValue::Type::Array)
+                    return fail(ConfigError::NotStringArray{name});
+                std::vector<std::string> entries;
+                for (const TomlValue& element : value.elements) {
+                    if (element.type != TomlValue::Type::String)
+                        return fail(ConfigError::NotStringArray{name});
+                    auto entry = normalize_exclude_entry(element.string);
+                    if (!entry) return std::unexpected(entry.error());
+                    entries.push_back(std::move(*entry));
+                }
+                config.*kind.field = std::move(entries);
+            } else {
+                if (value.type != TomlValue::Type::String) return fail(ConfigError::NotString{name});
+                if constexpr (std::is_same_v<Kind, Descriptor::Indent>) {
+                    auto indent = check_bullet_indent(value.string);
+                    if (!indent) return std::unexpected(indent.error());
+                    config.*kind.field = *indent;
+                } else {
+                    if (auto ok = kind.on_load(value.string); !ok) return ok;
+                    config.*kind.field = value.string;
+                }
+            }
             return {};
-        case ConfigKey::StampExclude:
-            if (value.type != TomlValue::Type::Array) return fail(ConfigError::NotStringArray{name});
-            return {};
-        default:
-            if (value.type != TomlValue::Type::String) return fail(ConfigError::NotString{name});
-            return {};
-    }
+        },
+        config_key_descriptor(key).value);
 }
 
 // The faults of a value, which do not name the file themselves.
@@ -144,7 +102,6 @@ std::expected<Config, ConfigError> load_config_file(const std::string& path, boo
         if (notebook_scope && key && is_machine_scoped(*key))
             return fail(ConfigError::MachineScoped{path, name});
         if (!key) return fail(ConfigError::UnknownKey{name, path});
-        if (auto typed = check_type(*key, value); !typed) return std::unexpected(typed.error());
         if (auto applied = apply_key(config, *key, value); !applied)
             return std::unexpected(applied.error());
     }

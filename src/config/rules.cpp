@@ -1,6 +1,6 @@
 // The rule each setting's value must meet, whether it comes from a file or
 // from the command line.
-#include "config/rules.hpp"
+#include "config/internal.hpp"
 
 namespace plonte {
 namespace {

@@ -75,7 +75,7 @@ int print_config_bool(const std::optional<bool>& value) {
 
 int print_config_bullet_indent(const std::optional<BulletIndent>& indent) {
     if (!indent) return 1;
-    write_stdout(*indent == BulletIndent::Tab ? "tab\n" : "spaces\n");
+    write_stdout(std::string(bullet_indent_name(*indent)) + "\n");
     return 0;
 }
 
@@ -128,20 +128,26 @@ int print_config_path_list(const std::optional<std::vector<std::string>>& paths)
 }
 
 int print_config_value(const Config& config, ConfigKey key) {
-    switch (key) {
-        case ConfigKey::DefaultNotebook: return print_config_path(config.default_notebook);
-        case ConfigKey::Editor: return print_config_text(config.editor);
-        case ConfigKey::DailyFolder: return print_config_path(config.daily_folder);
-        case ConfigKey::DailyDateFormat: return print_config_format(config.daily_date_format);
-        case ConfigKey::DailyTemplate: return print_config_path(config.daily_template);
-        case ConfigKey::Stamp: return print_config_bool(config.stamp);
-        case ConfigKey::StampCreatedKey: return print_config_text(config.stamp_created_key);
-        case ConfigKey::StampUpdatedKey: return print_config_text(config.stamp_updated_key);
-        case ConfigKey::StampFormat: return print_config_format(config.stamp_format);
-        case ConfigKey::StampExclude: return print_config_path_list(config.stamp_exclude);
-        case ConfigKey::BulletIndent: return print_config_bullet_indent(config.bullet_indent);
-    }
-    internal_error("unknown settings key");
+    return std::visit(
+        [&]<typename Kind>(const Kind& kind) -> int {
+            using Descriptor = ConfigKeyDescriptor;
+            const auto& value = config.*kind.field;
+            if constexpr (std::is_same_v<Kind, Descriptor::Flag>) {
+                return print_config_bool(value);
+            } else if constexpr (std::is_same_v<Kind, Descriptor::PathList>) {
+                return print_config_path_list(value);
+            } else if constexpr (std::is_same_v<Kind, Descriptor::Indent>) {
+                return print_config_bullet_indent(value);
+            } else {
+                switch (kind.form) {
+                    case Descriptor::Text::Form::Path: return print_config_path(value);
+                    case Descriptor::Text::Form::Text: return print_config_text(value);
+                    case Descriptor::Text::Form::Format: return print_config_format(value);
+                }
+                internal_error("unknown settings value form");
+            }
+        },
+        config_key_descriptor(key).value);
 }
 
 // ---- subcommands ----------------------------------------------------------------
@@ -174,24 +180,6 @@ std::expected<std::string, std::string> make_absolute(std::string_view value) {
     }
     if (value.ends_with('/') && out.back() != '/') out.push_back('/');
     return out;
-}
-
-std::expected<void, ConfigError> set_config_value(const std::string& file, ConfigKey key,
-                                                  const std::string& value) {
-    switch (key) {
-        case ConfigKey::DefaultNotebook: return set_config_default_notebook(file, value);
-        case ConfigKey::Editor: return set_config_editor(file, value);
-        case ConfigKey::DailyFolder: return set_config_daily_folder(file, value);
-        case ConfigKey::DailyDateFormat: return set_config_daily_date_format(file, value);
-        case ConfigKey::DailyTemplate: return set_config_daily_template(file, value);
-        case ConfigKey::Stamp: return set_config_stamp(file, value);
-        case ConfigKey::StampCreatedKey: return set_config_stamp_created_key(file, value);
-        case ConfigKey::StampUpdatedKey: return set_config_stamp_updated_key(file, value);
-        case ConfigKey::StampFormat: return set_config_stamp_format(file, value);
-        case ConfigKey::StampExclude: return set_config_stamp_exclude(file, value);
-        case ConfigKey::BulletIndent: return set_config_bullet_indent(file, value);
-    }
-    internal_error("unknown settings key");
 }
 
 int run_config_open(const TargetFile& target) {
@@ -230,7 +218,7 @@ int run_config_set(const TargetFile& target, ConfigKey key, const std::string& v
             return fail("invalid path \"" + value + "\": " + display_lossy(*absolute) + " is not valid UTF-8");
         set = set_config_default_notebook(target.path, *absolute);
     } else {
-        set = set_config_value(target.path, key, value);
+        set = set_config_key(target.path, key, value);
     }
     if (!set) return fail(set.error().message());
     return 0;

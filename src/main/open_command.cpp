@@ -45,11 +45,7 @@ int run_open_command(const Command::Open& command) {
     std::optional<std::string> editor = merged->config.editor;
     if (!editor) editor = editor_from_env();
 
-    auto note = [&]() -> std::expected<NotePath, std::string> {
-        if (auto resolved = resolve_path_or_name_target(command.target_args, merged->notebook_folder))
-            return std::move(*resolved);
-        return resolve_daily_target(*merged, command.target_args.date);
-    }();
+    auto note = resolve_target(*merged, command.target_args);
     if (!note) {
         report_error_message(std::move(note.error()));
         return 1;

@@ -1,26 +1,34 @@
-// The note of a command that only reads: a relative path, a name, or a daily
-// note, each resolved without the notebook lock and without a daily seed.
+// The note a command works on: a relative path or a name in a notebook, or a
+// daily note with the merged settings. Shared by the commands that read or
+// open a note and by the write order, which takes the lock in between.
 #pragma once
 
 #include <expected>
 #include <optional>
 #include <string>
 
+#include "day/day.hpp"
 #include "main/cli.hpp"
 #include "main/settings_loading.hpp"
 #include "notebook/notebook.hpp"
 
 namespace plonte {
 
-// The daily note of --date WHEN (today without one) in the notebook folder
-// and with the daily settings of `merged`.
-std::expected<NotePath, std::string> resolve_daily_target(const MergedConfig& merged,
-                                                          const std::optional<std::string>& when);
+// The day of --date WHEN, or today without one.
+std::expected<Date, std::string> daily_note_date(const std::optional<std::string>& when);
 
-// TARGET, else --name, each in the notebook of `notebook` (the --notebook
-// value, or a folder the caller chose); nullopt when neither form was given.
-std::optional<std::expected<NotePath, std::string>> resolve_path_or_name_target(
-    const TargetArgs& target, std::optional<std::string> notebook);
+// The daily note of `day` in `notebook`, with the daily settings of `config`.
+std::expected<NotePath, std::string> resolve_daily_note_in(const Notebook& notebook,
+                                                           const Config& config, Date day);
+
+// TARGET, else --name (one of them is given), in `notebook`.
+std::expected<NotePath, std::string> resolve_named_note_in(const Notebook& notebook,
+                                                           const TargetArgs& target);
+
+// TARGET or --name in the merged settings' notebook, else the daily note of
+// --date WHEN (today without one) with the merged settings.
+std::expected<NotePath, std::string> resolve_target(const MergedConfig& merged,
+                                                    const TargetArgs& target);
 
 // The target of path, read and frontmatter get: TARGET or --name in the
 // --notebook notebook (no settings loaded beyond what selection reads), or

@@ -32,13 +32,18 @@ std::expected<MergedConfig, std::string> load_merged_config(std::optional<std::s
     std::optional<std::string> folder = notebook ? std::move(notebook) : base.default_notebook;
     if (!folder) return MergedConfig{std::move(base), std::nullopt};
 
-    const auto opened = open_notebook(*folder);
+    auto opened = open_notebook(*folder);
     if (!opened) return std::unexpected(opened.error().message());
     const auto file = check_notebook_config_file(*opened);
     if (!file) return std::unexpected(file.error().message());
     auto own = load_notebook_config(*file);
     if (!own) return std::unexpected(own.error().message());
-    return MergedConfig{overlay_config(std::move(base), std::move(*own)), std::move(folder)};
+    return MergedConfig{overlay_config(std::move(base), std::move(*own)), std::move(*opened)};
+}
+
+std::expected<Notebook, std::string> chosen_notebook(const MergedConfig& merged) {
+    if (!merged.notebook) return std::unexpected(std::string(no_notebook_message));
+    return *merged.notebook;
 }
 
 std::expected<Notebook, std::string> select_notebook(std::optional<std::string> notebook) {

@@ -29,12 +29,19 @@ std::optional<std::string> base_config_path_from_env();
 
 struct MergedConfig {
     Config config;
-    // The --notebook value, else the per-user default-notebook, as written.
-    std::optional<std::string> notebook_folder;
+    // The notebook of the --notebook value, else of the per-user
+    // default-notebook, opened to find its own settings; none when neither
+    // is set.
+    std::optional<Notebook> notebook;
 };
 
 // The per-user settings with the chosen notebook's own file laid over them.
+// A command loads them once and passes them, with the notebook, down: a
+// second load could see other files.
 std::expected<MergedConfig, std::string> load_merged_config(std::optional<std::string> notebook);
+
+// The merged settings' notebook, or the no-notebook message.
+std::expected<Notebook, std::string> chosen_notebook(const MergedConfig& merged);
 
 // Opens the given folder, or the per-user default-notebook when there is none.
 std::expected<Notebook, std::string> select_notebook(std::optional<std::string> notebook);

@@ -7,6 +7,7 @@
 
 #include "day/day.hpp"
 #include "main/output.hpp"
+#include "main/read_target.hpp"
 #include "main/settings_loading.hpp"
 
 namespace plonte {
@@ -19,52 +20,33 @@ struct Resolved {
     DailySeed seed;
 };
 
-// TARGET or --name: the notebook, its lock, then the note under the lock.
-std::expected<Resolved, std::string> resolve_named_target(const TargetArgs& target_args,
-                                                          std::optional<std::string> folder,
-                                                          const std::string& lock_dir) {
-    std::expected<Notebook, std::string> notebook = select_notebook(std::move(folder));
-    if (!notebook) return std::unexpected(std::move(notebook.error()));
-    std::expected<NotebookLock, NotebookError> lock = lock_notebook(lock_dir, *notebook);
-    if (!lock) return std::unexpected(lock.error().message());
-    std::expected<NotePath, TargetError> note =
-        target_args.target ? resolve_note_path(*notebook, *target_args.target)
-                           : resolve_note_by_name(*notebook, *target_args.name);
-    // Returning drops the lock, so a failed resolution releases it.
-    if (!note) return std::unexpected(note.error().message());
-    return Resolved{std::move(*lock), std::move(*note), DailySeed{DailySeed::None{}}};
-}
-
-// --date WHEN or no target: the daily note, with the daily settings of the
-// notebook that the first settings load chose.
-std::expected<Resolved, std::string> resolve_daily_target(const std::optional<std::string>& when,
-                                                          std::optional<std::string> folder,
+// TARGET, --name or the daily note, in the notebook of the merged settings:
+// the notebook's lock, then the note under the lock, then the daily seed.
+std::expected<Resolved, std::string> resolve_write_target(const TargetArgs& target_args,
+                                                          const MergedConfig& merged,
                                                           const std::string& lock_dir,
                                                           bool seed_wanted) {
-    std::expected<MergedConfig, std::string> merged = load_merged_config(std::move(folder));
-    if (!merged) return std::unexpected(std::move(merged.error()));
-    Date date = today_local();
-    if (when) {
-        std::expected<Date, DayError> parsed = parse_day(*when, date);
-        if (!parsed) return std::unexpected(parsed.error().message());
-        date = *parsed;
+    const bool daily = !target_args.target && !target_args.name;
+    std::optional<Date> day;
+    if (daily) {
+        std::expected<Date, std::string> parsed = daily_note_date(target_args.date);
+        if (!parsed) return std::unexpected(std::move(parsed.error()));
+        day = *parsed;
     }
-    if (!merged->notebook_folder) return std::unexpected(std::string(no_notebook_message));
-    Config& config = merged->config;
-    const std::string date_format = config.daily_date_format
-                                        ? std::move(*config.daily_date_format)
-                                        : default_daily_date_format();
-    std::expected<Notebook, std::string> notebook =
-        select_notebook(std::move(merged->notebook_folder));
+    std::expected<Notebook, std::string> notebook = chosen_notebook(merged);
     if (!notebook) return std::unexpected(std::move(notebook.error()));
     std::expected<NotebookLock, NotebookError> lock = lock_notebook(lock_dir, *notebook);
     if (!lock) return std::unexpected(lock.error().message());
-    std::optional<std::string_view> daily_folder;
-    if (config.daily_folder) daily_folder = *config.daily_folder;
-    std::expected<NotePath, TargetError> note =
-        resolve_daily_note(*notebook, date, daily_folder, date_format);
-    if (!note) return std::unexpected(note.error().message());
-    DailySeed seed = make_daily_seed(*notebook, config.daily_template, seed_wanted, date, *note);
+    // Returning drops the lock, so a failed resolution releases it.
+    if (!daily) {
+        std::expected<NotePath, std::string> note = resolve_named_note_in(*notebook, target_args);
+        if (!note) return std::unexpected(std::move(note.error()));
+        return Resolved{std::move(*lock), std::move(*note), DailySeed{DailySeed::None{}}};
+    }
+    std::expected<NotePath, std::string> note = resolve_daily_note_in(*notebook, merged.config, *day);
+    if (!note) return std::unexpected(std::move(note.error()));
+    DailySeed seed =
+        make_daily_seed(*notebook, merged.config.daily_template, seed_wanted, *day, *note);
     return Resolved{std::move(*lock), std::move(*note), std::move(seed)};
 }
 
@@ -78,13 +60,10 @@ int run_write_order(const TargetArgs& target_args, std::optional<std::string> no
     std::expected<MergedConfig, std::string> merged = load_merged_config(std::move(notebook));
     if (!merged) return report_failed(merged.error());
     const BulletIndent bullet_indent = merged->config.bullet_indent.value_or(BulletIndent::Tab);
-    const StampSettings stamp_settings = make_stamp_settings(std::move(merged->config));
+    const StampSettings stamp_settings = make_stamp_settings(merged->config);
 
     std::expected<Resolved, std::string> resolved =
-        target_args.target || target_args.name
-            ? resolve_named_target(target_args, std::move(merged->notebook_folder), *lock_dir)
-            : resolve_daily_target(target_args.date, std::move(merged->notebook_folder), *lock_dir,
-                                   seed_wanted);
+        resolve_write_target(target_args, *merged, *lock_dir, seed_wanted);
     if (!resolved) return report_failed(resolved.error());
 
     const LockedNote locked(resolved->lock, resolved->note);

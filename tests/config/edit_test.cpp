@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "config/config.hpp"
+#include "config/internal.hpp"
 #include "config/temp_dir.hpp"
 #include "text/text.hpp"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "config/config.hpp"
+#include "config/internal.hpp"
 #include "config/temp_dir.hpp"
 #include "text/text.hpp"
 
