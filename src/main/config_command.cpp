@@ -24,11 +24,6 @@ struct TargetFile {
     bool in_notebook;
 };
 
-int fail(std::string message) {
-    report_error_message(std::move(message));
-    return 1;
-}
-
 std::expected<TargetFile, std::string> locate_target_file(std::optional<std::string> notebook) {
     if (!notebook) {
         auto path = base_config_path_from_env();
@@ -191,36 +186,36 @@ int run_config_open(const TargetFile& target) {
         if (base)
             editor = std::move(base->editor);
         else
-            report_failure("ignoring invalid config: " + base.error().message());
+            report_error_message("ignoring invalid config: " + base.error().message());
     }
     if (!editor) editor = editor_from_env();
-    if (auto made = create_parent_dirs(target.path); !made) return fail(made.error().message());
-    if (auto ran = run_editor(target.path, editor); !ran) return fail(ran.error().message());
+    if (auto made = create_parent_dirs(target.path); !made) return report_error_message(made.error().message());
+    if (auto ran = run_editor(target.path, editor); !ran) return report_error_message(ran.error().message());
     return 0;
 }
 
 int run_config_get(const TargetFile& target, ConfigKey key) {
-    if (target.in_notebook && is_machine_scoped(key)) return fail(machine_scoped_message(key));
+    if (target.in_notebook && is_machine_scoped(key)) return report_error_message(machine_scoped_message(key));
     auto config = target.in_notebook ? load_notebook_config(target.path) : load_base_config(target.path);
-    if (!config) return fail(config.error().message());
+    if (!config) return report_error_message(config.error().message());
     return print_config_value(*config, key);
 }
 
 int run_config_set(const TargetFile& target, ConfigKey key, const std::string& value) {
-    if (target.in_notebook && is_machine_scoped(key)) return fail(machine_scoped_message(key));
+    if (target.in_notebook && is_machine_scoped(key)) return report_error_message(machine_scoped_message(key));
     std::expected<void, ConfigError> set;
     if (key == ConfigKey::DefaultNotebook) {
         auto absolute = make_absolute(value);
-        if (!absolute) return fail("invalid path \"" + value + "\": " + absolute.error());
+        if (!absolute) return report_error_message("invalid path \"" + value + "\": " + absolute.error());
         // A settings file holds UTF-8 only; a current folder with other bytes
         // cannot be stored.
         if (!is_valid_utf8(*absolute))
-            return fail("invalid path \"" + value + "\": " + display_lossy(*absolute) + " is not valid UTF-8");
+            return report_error_message("invalid path \"" + value + "\": " + display_lossy(*absolute) + " is not valid UTF-8");
         set = set_config_default_notebook(target.path, *absolute);
     } else {
         set = set_config_key(target.path, key, value);
     }
-    if (!set) return fail(set.error().message());
+    if (!set) return report_error_message(set.error().message());
     return 0;
 }
 
@@ -228,7 +223,7 @@ int run_config_unset(const TargetFile& target, ConfigKey key) {
     // No machine-scoped refusal: a notebook file that wrongly holds such a
     // key must be repairable.
     if (auto unset = unset_config_key(target.path, config_key_name(key)); !unset)
-        return fail(unset.error().message());
+        return report_error_message(unset.error().message());
     return 0;
 }
 
@@ -239,7 +234,7 @@ int run_config_command(const ConfigCommand& command) {
         [](const auto& sub) -> int {
             using Sub = std::decay_t<decltype(sub)>;
             auto target = locate_target_file(sub.notebook_arg.notebook);
-            if (!target) return fail(std::move(target.error()));
+            if (!target) return report_error_message(target.error());
             if constexpr (std::is_same_v<Sub, ConfigCommand::Path>) {
                 print_path_line(target->path);
                 return 0;

@@ -24,11 +24,11 @@ int print_frontmatter_property(std::string_view key, const std::string& path) {
     // note without the lock.
     std::expected<std::string, FileReadError> text = read_text_file(path);
     if (!text && text.error().os_error != ENOENT) {
-        return report_failed(cannot_read_message(path, text.error()));
+        return report_error_message(cannot_read_message(path, text.error()));
     }
     std::expected<std::optional<PropertyValue>, FrontmatterError> value =
         get_property(text ? std::string_view(*text) : std::string_view(), key);
-    if (!value) return report_failed(value.error().message());
+    if (!value) return report_error_message(value.error().message());
     if (!*value) return 1;
     if (const PropertyValue::Text* item = (*value)->as_text()) {
         write_stdout(item->text + '\n');
@@ -42,15 +42,15 @@ int print_frontmatter_property(std::string_view key, const std::string& path) {
 // edit leaves the starting text as it was.
 int write_frontmatter_edit(WriteSession& session, const FrontmatterEdit& edit, bool creates) {
     if (const auto* failed = std::get_if<DailySeed::Failed>(&session.seed.value)) {
-        return report_failed(failed->message);
+        return report_error_message(failed->message);
     }
     std::optional<std::string_view> seed;
     if (const auto* text = std::get_if<DailySeed::Text>(&session.seed.value)) seed = text->text;
 
     std::expected<NoteText, NotebookError> old = read_note_or_default(session.locked, seed);
-    if (!old) return report_failed(old.error().message());
+    if (!old) return report_error_message(old.error().message());
     std::expected<std::string, FrontmatterError> edited = edit(old->text);
-    if (!edited) return report_failed(edited.error().message());
+    if (!edited) return report_error_message(edited.error().message());
     // Nothing to do: the note keeps its bytes and its updated stamp.
     if (*edited == old->text && (!creates || old->existed)) return report_written(session.note);
 
@@ -62,7 +62,7 @@ int write_frontmatter_edit(WriteSession& session, const FrontmatterEdit& edit, b
         text = stamp_note(text, had_block, *stamp);
     }
     std::expected<void, NotebookError> written = write_note_atomically(session.locked, text);
-    if (!written) return report_failed(written.error().message());
+    if (!written) return report_error_message(written.error().message());
     return report_written(session.note);
 }
 
@@ -76,7 +76,7 @@ int run_frontmatter_write(const TargetArgs& target_args, const NotebookArg& note
 int run_frontmatter_get(const FrontmatterCommand::Get& command) {
     std::expected<NotePath, std::string> note =
         resolve_read_target(command.target_args, command.notebook_arg.notebook);
-    if (!note) return report_failed(note.error());
+    if (!note) return report_error_message(note.error());
     return print_frontmatter_property(command.key, note->path);
 }
 

@@ -78,8 +78,7 @@ int main_entry(int argc, char** argv) {
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {
-        report_failure("out of memory");
-        return 1;
+        return report_error_message("out of memory");
     }
 }
 

@@ -30,8 +30,7 @@ std::optional<std::string> editor_from_env() {
 
 int open_note_in_editor(std::optional<std::string> editor, const std::string& note) {
     if (auto ran = run_editor(note, editor); !ran) {
-        report_error_message(ran.error().message());
-        return 1;
+        return report_error_message(ran.error().message());
     }
     return 0;
 }
@@ -39,16 +38,14 @@ int open_note_in_editor(std::optional<std::string> editor, const std::string& no
 int run_open_command(const Command::Open& command) {
     auto merged = load_merged_config(command.notebook_arg.notebook);
     if (!merged) {
-        report_error_message(std::move(merged.error()));
-        return 1;
+        return report_error_message(merged.error());
     }
     std::optional<std::string> editor = merged->config.editor;
     if (!editor) editor = editor_from_env();
 
     auto note = resolve_target(*merged, command.target_args);
     if (!note) {
-        report_error_message(std::move(note.error()));
-        return 1;
+        return report_error_message(note.error());
     }
     return open_note_in_editor(std::move(editor), note->path);
 }

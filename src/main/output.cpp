@@ -21,7 +21,7 @@ void write_stdout(std::string_view bytes) {
     // by the kernel as the process ends, and notes are written before any
     // output, so nothing is left half done.
     if (error == EPIPE) std::_Exit(0);
-    report_failure("failed to write to standard output: " + os_error_text(error));
+    report_error_message("failed to write to standard output: " + os_error_text(error));
     std::_Exit(1);
 }
 
@@ -33,7 +33,7 @@ void print_path_line(std::string_view path) {
     write_stdout(line);
 }
 
-void report_failure(std::string_view message) {
+int report_error_message(std::string_view message) {
     // Gathered in one call, so the line stays whole among other writers, and
     // without allocating, so that running out of memory can be reported.
     constexpr std::string_view prefix = "plonte: ";
@@ -45,7 +45,7 @@ void report_failure(std::string_view message) {
     while (left > 0) {
         const ssize_t n = ::writev(STDERR_FILENO, next, left);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return;
+        if (n < 0) return 1;
         // A short write: go on from the first byte not written.
         auto written = static_cast<std::size_t>(n);
         while (left > 0 && written >= next->iov_len) {
@@ -58,8 +58,7 @@ void report_failure(std::string_view message) {
             next->iov_len -= written;
         }
     }
+    return 1;
 }
-
-void report_error_message(std::string message) { report_failure(message); }
 
 }  // namespace plonte

@@ -16,17 +16,9 @@ void write_stdout(std::string_view bytes);
 // The path's raw bytes and one line feed, in a single write.
 void print_path_line(std::string_view path);
 
-// "plonte: <message>\n" on standard error. A failure to write it is ignored:
-// the caller's non-zero status already tells the failure.
-void report_failure(std::string_view message);
-
-// The same for a message the caller owns and gives up.
-void report_error_message(std::string message);
-
-// Any error value with a message() function.
-template <class Error>
-void report_error(const Error& error) {
-    report_failure(error.message());
-}
+// "plonte: <message>\n" on standard error; returns 1, the exit status of a
+// failure, so that a command can end with `return report_error_message(...)`.
+// A failure to write the report is ignored: the status already tells it.
+int report_error_message(std::string_view message);
 
 }  // namespace plonte

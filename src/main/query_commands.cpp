@@ -19,11 +19,6 @@
 namespace plonte {
 namespace {
 
-int fail(std::string message) {
-    report_error_message(std::move(message));
-    return 1;
-}
-
 // Opens notes relative to the open folder that holds them, keeping the last
 // folder open.
 class NoteOpener {
@@ -53,7 +48,7 @@ private:
 // The note's bytes exactly as stored; an empty note prints nothing.
 int print_note_contents(const std::string& path) {
     auto text = read_text_file(path);
-    if (!text) return fail(cannot_read_message(path, text.error()));
+    if (!text) return report_error_message(cannot_read_message(path, text.error()));
     if (!text->empty()) write_stdout(*text);
     return 0;
 }
@@ -62,28 +57,28 @@ int print_note_contents(const std::string& path) {
 
 int run_path_command(const Command::Path& command) {
     auto note = resolve_read_target(command.target_args, command.notebook_arg.notebook);
-    if (!note) return fail(std::move(note.error()));
+    if (!note) return report_error_message(note.error());
     print_path_line(note->path);
     return 0;
 }
 
 int run_read_command(const Command::Read& command) {
     auto note = resolve_read_target(command.target_args, command.notebook_arg.notebook);
-    if (!note) return fail(std::move(note.error()));
+    if (!note) return report_error_message(note.error());
     return print_note_contents(note->path);
 }
 
 int run_list_command(const Command::List& command) {
     auto listed = list_note_names(command.notebook_arg.notebook);
-    if (!listed) return fail(std::move(listed.error()));
+    if (!listed) return report_error_message(listed.error());
     for (const std::string& name : listed->names) print_path_line(name);
     return 0;
 }
 
 int run_search_command(const Command::Search& command) {
-    if (command.query.empty()) return fail("nothing to search for: the query is empty");
+    if (command.query.empty()) return report_error_message("nothing to search for: the query is empty");
     auto listed = list_note_names(command.notebook_arg.notebook);
-    if (!listed) return fail(std::move(listed.error()));
+    if (!listed) return report_error_message(listed.error());
     NoteSearch search(case_fold(command.query));
 
     // One note at a time, and only short stretches of it folded; the buffers
@@ -98,12 +93,12 @@ int run_search_command(const Command::Search& command) {
     for (const std::string& name : listed->names) {
         const auto [dir_fd, leaf] = opener.locate(name);
         const auto read = read_file_bytes_into(dir_fd, leaf, text);
-        if (!read) return fail(cannot_read_message(join_path(listed->root, name), read.error()));
+        if (!read) return report_error_message(cannot_read_message(join_path(listed->root, name), read.error()));
         switch (search.match(text)) {
             case NoteMatch::Yes: matches.push_back(&name); break;
             case NoteMatch::No: break;
             case NoteMatch::NotUtf8:
-                return fail(cannot_read_message(join_path(listed->root, name), FileReadError{0}));
+                return report_error_message(cannot_read_message(join_path(listed->root, name), FileReadError{0}));
         }
     }
     if (matches.empty()) return 1;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "main/commands.hpp"
+#include "main/output.hpp"
 #include "main/write_order.hpp"
 
 namespace plonte {
@@ -19,13 +20,13 @@ std::optional<std::string_view> seed_text(const DailySeed& seed) {
 
 // The end of every runner: the path on success, else the store's error.
 int finish(const std::expected<void, NotebookError>& result, const NotePath& note) {
-    if (!result) return report_failed(result.error().message());
+    if (!result) return report_error_message(result.error().message());
     return report_written(note);
 }
 
 int write_new_note(WriteSession& session) {
     if (const auto* failed = std::get_if<DailySeed::Failed>(&session.seed.value)) {
-        return report_failed(failed->message);
+        return report_error_message(failed->message);
     }
     const std::optional<Stamp> stamp = stamp_for_note(session.stamp_settings, session.note);
     return finish(create_note(session.locked, seed_text(session.seed), stamp), session.note);
@@ -33,7 +34,7 @@ int write_new_note(WriteSession& session) {
 
 int write_appended_text(WriteSession& session, std::string_view text, const Scope& scope) {
     if (const auto* failed = std::get_if<DailySeed::Failed>(&session.seed.value)) {
-        return report_failed(failed->message);
+        return report_error_message(failed->message);
     }
     const std::optional<Stamp> stamp = stamp_for_note(session.stamp_settings, session.note);
     return finish(append_to_note(session.locked, text, seed_text(session.seed), scope, stamp),

@@ -55,27 +55,22 @@ std::expected<Resolved, std::string> resolve_write_target(const TargetArgs& targ
 int run_write_order(const TargetArgs& target_args, std::optional<std::string> notebook,
                     bool seed_wanted, const WriteRunner& runner) {
     std::expected<std::string, std::string> lock_dir = lock_dir_from_env();
-    if (!lock_dir) return report_failed(lock_dir.error());
+    if (!lock_dir) return report_error_message(lock_dir.error());
 
     std::expected<MergedConfig, std::string> merged = load_merged_config(std::move(notebook));
-    if (!merged) return report_failed(merged.error());
+    if (!merged) return report_error_message(merged.error());
     const BulletIndent bullet_indent = merged->config.bullet_indent.value_or(BulletIndent::Tab);
     const StampSettings stamp_settings = make_stamp_settings(merged->config);
 
     std::expected<Resolved, std::string> resolved =
         resolve_write_target(target_args, *merged, *lock_dir, seed_wanted);
-    if (!resolved) return report_failed(resolved.error());
+    if (!resolved) return report_error_message(resolved.error());
 
     const LockedNote locked(resolved->lock, resolved->note);
     WriteSession session{stamp_settings, bullet_indent, resolved->note, locked,
                          std::move(resolved->seed)};
     // The lock in `resolved` outlives the runner and ends with this scope.
     return runner(session);
-}
-
-int report_failed(std::string_view message) {
-    report_failure(message);
-    return 1;
 }
 
 int report_written(const NotePath& note) {

@@ -34,9 +34,6 @@ using WriteRunner = std::function<int(WriteSession&)>;
 int run_write_order(const TargetArgs& target_args, std::optional<std::string> notebook,
                     bool seed_wanted, const WriteRunner& runner);
 
-// Reports the failure as "plonte: {message}" and gives the exit status 1.
-int report_failed(std::string_view message);
-
 // Prints the note's path as the result of a successful write; status 0.
 int report_written(const NotePath& note);
 

@@ -51,7 +51,7 @@ TEST(WriteStdout, WritesEveryByteAndReturns) {
     const RunResult r = run_in_child([&] {
         write_stdout(big);
         print_path_line("notes/caf\xe9 \xff.md");
-        report_failure("first");
+        report_error_message("first");
         report_error_message("second\nline");
     });
     EXPECT_EQ(r.status, 0);
