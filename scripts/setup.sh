@@ -28,11 +28,49 @@ ensure_packages() {
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
 }
 
-# build_tree DIR [cmake options...]: configure DIR once, then bring it up to date.
+# The value of NAME in the CMake cache FILE; empty when it has none.
+cache_value() {
+  sed -n "s/^$2\(:[A-Z]*\)\{0,1\}=//p" "$1" | head -n 1
+}
+
+# build_tree DIR [-DNAME=VALUE...]: configure DIR when it is new, was made for
+# another folder (the checkout was moved or copied) or holds other values for
+# the options given, then bring it up to date. Configuring only on a change
+# keeps scripts/plonte quick; the options hold on every run all the same.
 build_tree() {
   local dir=$1
   shift
-  if [ ! -f "$dir/build.ninja" ]; then
+  local cache=$dir/CMakeCache.txt configure=0 option name value
+  mkdir -p "$dir"
+  dir=$(cd "$dir" && pwd -P)
+  if [ -f "$cache" ]; then
+    # CMake refuses a cache written for another source or build folder.
+    if [ "$(realpath -m "$(cache_value "$cache" CMAKE_HOME_DIRECTORY)")" != "$(cd "$PLONTE_ROOT" && pwd -P)" ] ||
+       [ "$(realpath -m "$(sed -n 's/^# For build in directory: //p' "$cache")")" != "$dir" ] ||
+       [ "$(cache_value "$cache" CMAKE_GENERATOR)" != Ninja ]; then
+      echo "plonte setup: $dir was configured for another folder; configuring it afresh" >&2
+      rm -rf "$cache" "$dir/CMakeFiles"
+      configure=1
+    fi
+  else
+    configure=1
+  fi
+  [ -f "$dir/build.ninja" ] || configure=1
+  if [ "$configure" -eq 0 ]; then
+    for option in "$@"; do
+      case $option in
+        -D*=*)
+          name=${option#-D}
+          value=${name#*=}
+          name=${name%%=*}
+          name=${name%%:*}
+          [ "$(cache_value "$cache" "$name")" = "$value" ] || configure=1
+          ;;
+        *) configure=1 ;;
+      esac
+    done
+  fi
+  if [ "$configure" -eq 1 ]; then
     cmake -S "$PLONTE_ROOT" -B "$dir" -G Ninja "$@" >&2
   fi
   cmake --build "$dir" -j "$(nproc)" >&2

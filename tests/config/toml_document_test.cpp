@@ -17,20 +17,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path corpus_dir() {
-    // Worktrees sit one level deeper than the main checkout.
-    for (const fs::path& candidate : {fs::path(PLONTE_SHARED_DATA) / "toml-test",
-                                      fs::path(PLONTE_SOURCE_DIR) / "../../shared/data/toml-test"})
-        if (fs::is_directory(candidate)) return candidate;
-    return {};
-}
-
+// The toml-test cases kept in the repository, as listed by the suite. A
+// missing list or listed file fails the test that asked for it.
 std::vector<fs::path> corpus_files(const std::string& prefix) {
-    const fs::path dir = corpus_dir();
+    const fs::path dir = fs::path(PLONTE_TEST_DATA) / "toml-test";
     std::vector<fs::path> out;
     std::ifstream list(dir / "files-toml-1.0.0");
-    for (std::string line; std::getline(list, line);)
-        if (line.starts_with(prefix) && line.ends_with(".toml")) out.push_back(dir / line);
+    if (!list) ADD_FAILURE() << "cannot read " << (dir / "files-toml-1.0.0");
+    for (std::string line; std::getline(list, line);) {
+        if (!line.starts_with(prefix) || !line.ends_with(".toml")) continue;
+        if (!fs::is_regular_file(dir / line)) ADD_FAILURE() << "missing " << (dir / line);
+        out.push_back(dir / line);
+    }
     return out;
 }
 

@@ -3,7 +3,8 @@
 // so that any test binary can use it.
 #pragma once
 
-#include <filesystem>
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -86,24 +87,21 @@ inline std::vector<CommonMarkExample> parse_commonmark_examples(std::string_view
     return examples;
 }
 
-// Reads the examples from a file; empty when it cannot be read.
+// Reads the examples from a file; an unreadable file fails the calling test
+// and gives no examples.
 inline std::vector<CommonMarkExample> read_commonmark_examples(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
+    if (!in) {
+        ADD_FAILURE() << "cannot read the CommonMark examples: " << path;
+        return {};
+    }
     std::ostringstream content;
     content << in.rdbuf();
     return parse_commonmark_examples(content.str());
 }
 
-#ifdef PLONTE_SHARED_DATA
-// The examples file is the one text file of the shared CommonMark folder;
-// empty when there is none.
 inline std::string commonmark_examples_path() {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(PLONTE_SHARED_DATA) + "/commonmark", error))
-        if (entry.path().extension() == ".txt") return entry.path().string();
-    return {};
+    return std::string(PLONTE_TEST_DATA) + "/commonmark/spec-0.30.txt";
 }
-#endif
 
 }  // namespace plonte::testing
