@@ -5,6 +5,7 @@
 
 #include "main/cli.hpp"
 #include "main/help_texts.hpp"
+#include "main/version.hpp"
 
 namespace plonte {
 namespace {
@@ -225,7 +226,7 @@ args::Command add_subcommands(args::Command root) {
 
 args::Command build_cli() {
     args::Command root = parent("plonte", help_texts::plonte);
-    root.version = "0.2.1";
+    root.version = program_version;
     return add_subcommands(std::move(root));
 }
 

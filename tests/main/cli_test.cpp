@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "main/cli.hpp"
+#include "main/version.hpp"
 
 namespace plonte {
 namespace {
@@ -54,7 +55,7 @@ void check_command(const args::Command& command, const std::string& path) {
 TEST(Definition, IsConsistent) {
     const args::Command root = build_cli();
     EXPECT_EQ(root.name, "plonte");
-    EXPECT_EQ(root.version, "0.2.1");
+    EXPECT_EQ(root.version, program_version);
     check_command(root, "plonte");
     std::vector<std::string_view> names;
     for (const args::Command& sub : root.subcommands) {
