@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include "args/args.hpp"
-#include "main/cli.hpp"
-#include "main/commands.hpp"
-#include "main/output.hpp"
+#include "main/cli/cli.hpp"
+#include "main/commands/commands.hpp"
+#include "main/services/output.hpp"
 
 namespace plonte {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "cli/harness.hpp"
 #include "cli/write_fixture.hpp"
-#include "main/output.hpp"
+#include "main/services/output.hpp"
 
 namespace plonte::cli_test {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/harness.hpp"
-#include "main/settings_loading.hpp"
+#include "main/services/settings_loading.hpp"
 
 namespace plonte::cli_test {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "main/cli.hpp"
-#include "main/version.hpp"
+#include "main/cli/cli.hpp"
+#include "main/cli/version.hpp"
 
 namespace plonte {
 namespace {

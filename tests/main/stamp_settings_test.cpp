@@ -1,6 +1,6 @@
 // Stamp settings defaults, the stamp-exclude test and the component prefix
 // comparison of paths.
-#include "main/stamp_settings.hpp"
+#include "main/services/stamp_settings.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The daily seed: whether a write starts a missing daily note from the daily
 // template, and the rendered template text.
-#include "main/daily_seed.hpp"
+#include "main/services/daily_seed.hpp"
 
 #include <sys/stat.h>
 
-#include "main/text_file.hpp"
+#include "main/services/text_file.hpp"
 #include "template/template.hpp"
 #include "text/text.hpp"
 

@@ -1,6 +1,6 @@
 // Settings loading, notebook selection, the lock folder and note-name listing
 // for the commands. Every call reads the environment and the files afresh.
-#include "main/settings_loading.hpp"
+#include "main/services/settings_loading.hpp"
 
 #include <cstdlib>
 #include <utility>

@@ -9,10 +9,10 @@
 
 #include "config/config.hpp"
 #include "editor/editor.hpp"
-#include "main/commands.hpp"
-#include "main/editor_choice.hpp"
-#include "main/output.hpp"
-#include "main/settings_loading.hpp"
+#include "main/commands/commands.hpp"
+#include "main/services/editor_choice.hpp"
+#include "main/services/output.hpp"
+#include "main/services/settings_loading.hpp"
 #include "notebook/notebook.hpp"
 #include "text/text.hpp"
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "main/cli.hpp"
-#include "main/daily_seed.hpp"
-#include "main/stamp_settings.hpp"
+#include "main/cli/cli.hpp"
+#include "main/services/daily_seed.hpp"
+#include "main/services/stamp_settings.hpp"
 #include "notebook/notebook.hpp"
 #include "structure/structure.hpp"
 

@@ -2,7 +2,7 @@
 // and printing its own results and failure reports.
 #pragma once
 
-#include "main/cli.hpp"
+#include "main/cli/cli.hpp"
 
 namespace plonte {
 

@@ -1,7 +1,7 @@
 // Stamp settings and stamp text: the defaults of the stamp settings, the
 // stamp-exclude test (entries matched as stored and as resolved inside the
 // notebook) and the case-insensitive component prefix test of paths.
-#include "main/stamp_settings.hpp"
+#include "main/services/stamp_settings.hpp"
 
 #include <utility>
 

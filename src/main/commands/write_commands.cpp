@@ -3,9 +3,9 @@
 // runner and reports the note's path or the failure.
 #include <utility>
 
-#include "main/commands.hpp"
-#include "main/output.hpp"
-#include "main/write_order.hpp"
+#include "main/commands/commands.hpp"
+#include "main/services/output.hpp"
+#include "main/services/write_order.hpp"
 
 namespace plonte {
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <utility>
 
-#include "main/cli.hpp"
-#include "main/help_texts.hpp"
-#include "main/version.hpp"
+#include "main/cli/cli.hpp"
+#include "main/cli/help_texts.hpp"
+#include "main/cli/version.hpp"
 
 namespace plonte {
 namespace {

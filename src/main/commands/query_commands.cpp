@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "main/commands.hpp"
-#include "main/note_search.hpp"
-#include "main/output.hpp"
-#include "main/read_target.hpp"
-#include "main/settings_loading.hpp"
-#include "main/text_file.hpp"
+#include "main/commands/commands.hpp"
+#include "text/search.hpp"
+#include "main/services/output.hpp"
+#include "main/services/read_target.hpp"
+#include "main/services/settings_loading.hpp"
+#include "main/services/text_file.hpp"
 #include "fs/fs.hpp"
 #include "notebook/notebook.hpp"
 #include "text/text.hpp"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "day/day.hpp"
-#include "main/cli.hpp"
-#include "main/settings_loading.hpp"
+#include "main/cli/cli.hpp"
+#include "main/services/settings_loading.hpp"
 #include "notebook/notebook.hpp"
 
 namespace plonte {

@@ -1,5 +1,5 @@
 // The output writer and the failure report.
-#include "main/output.hpp"
+#include "main/services/output.hpp"
 
 #include <cerrno>
 #include <cstdlib>

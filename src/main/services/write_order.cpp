@@ -1,14 +1,14 @@
 // The write order: everything a note write does before and after its runner,
 // with the notebook lock taken before the target is resolved and held until
 // the runner has printed its result.
-#include "main/write_order.hpp"
+#include "main/services/write_order.hpp"
 
 #include <utility>
 
 #include "day/day.hpp"
-#include "main/output.hpp"
-#include "main/read_target.hpp"
-#include "main/settings_loading.hpp"
+#include "main/services/output.hpp"
+#include "main/services/read_target.hpp"
+#include "main/services/settings_loading.hpp"
 
 namespace plonte {
 

@@ -12,7 +12,7 @@
 //   whose folding shares a character with the query; those stretches alone
 //   are folded and searched.
 // Most of a note is then only checked for UTF-8, never copied.
-#include "main/note_search.hpp"
+#include "text/search.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "editor/editor.hpp"
-#include "main/commands.hpp"
-#include "main/editor_choice.hpp"
-#include "main/output.hpp"
-#include "main/read_target.hpp"
-#include "main/settings_loading.hpp"
+#include "main/commands/commands.hpp"
+#include "main/services/editor_choice.hpp"
+#include "main/services/output.hpp"
+#include "main/services/read_target.hpp"
+#include "main/services/settings_loading.hpp"
 #include "text/text.hpp"
 
 namespace plonte {

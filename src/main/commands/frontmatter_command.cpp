@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "frontmatter/frontmatter.hpp"
-#include "main/commands.hpp"
-#include "main/output.hpp"
-#include "main/read_target.hpp"
-#include "main/text_file.hpp"
-#include "main/write_order.hpp"
+#include "main/commands/commands.hpp"
+#include "main/services/output.hpp"
+#include "main/services/read_target.hpp"
+#include "main/services/text_file.hpp"
+#include "main/services/write_order.hpp"
 #include "text/text.hpp"
 
 namespace plonte {

@@ -1,5 +1,5 @@
 // Whole-file UTF-8 reads through a scoped file descriptor.
-#include "main/text_file.hpp"
+#include "main/services/text_file.hpp"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 // The note matcher of search against the plain definition: fold the whole
 // note, fold the query, look for one in the other.
-#include "main/note_search.hpp"
+#include "text/search.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Target resolution shared by the commands that read, open or write a note.
-#include "main/read_target.hpp"
+#include "main/services/read_target.hpp"
 
 #include <utility>
 
