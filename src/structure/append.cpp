@@ -188,7 +188,7 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
     const std::size_t n = newline.size();
     const std::size_t sep = g == 0 || note[g - 1] != '\n' ? n : 0;
 
-    const std::vector<BlockSignature> old_signatures = collect_block_signatures(prepared->body);
+    const std::vector<BlockSignature>& old_signatures = prepared->signatures;
     const std::vector<BlockSignature> entry_signatures = collect_block_signatures(entry);
     const std::size_t entry_count = entry_signatures.size();
     const std::string indented = indent_entry_lines(entry, placement->indent, newline);

@@ -1,6 +1,8 @@
 // Removing a simple bullet: its whole lines are cut, and the cut is kept only
 // when a second parse shows every other block and the heading hierarchy as
 // they were.
+#include <utility>
+
 #include "frontmatter/frontmatter.hpp"
 #include "structure/markdown.hpp"
 #include "structure/prepare.hpp"
@@ -38,7 +40,7 @@ StructureError error(StructureError::Kind kind, std::string_view match = {}) {
 
 std::expected<std::string, StructureError> remove_bullet(std::string_view note, std::string_view match,
                                                          const Scope& scope) {
-    auto prepared = prepare_edit(note, scope, match);
+    auto prepared = prepare_edit(note, scope, match, KeepEvents::Yes);
     if (!prepared) return std::unexpected(prepared.error());
     const std::string_view body = prepared->body;
     const std::vector<Range>& items = prepared->outline.items;
@@ -53,8 +55,13 @@ std::expected<std::string, StructureError> remove_bullet(std::string_view note, 
     const std::size_t le = ls + line_len_with_terminator(body.substr(ls));
     if (has_nested_item(items, *index, body, bullet_text_range(body, item)))
         return std::unexpected(error(StructureError::Kind::NestedContent, match));
-    const std::vector<BlockSignature> old_signatures = collect_block_signatures(body);
-    const SingleParagraphEnd end = single_paragraph_item_end(body, item, ls, le);
+    const std::vector<BlockSignature>& old_signatures = prepared->signatures;
+    SingleParagraphEnd end;
+    {
+        // The events go before the candidate is parsed.
+        const std::vector<MdEvent> events = std::move(prepared->events);
+        end = single_paragraph_item_end(body, events, item, ls, le);
+    }
     if (!end.single) return std::unexpected(error(StructureError::Kind::NestedContent, match));
     if (first_non_white(body, ls, le) != m) return std::unexpected(error(StructureError::Kind::SharedLine, match));
 
@@ -80,8 +87,13 @@ SingleParagraphEnd single_paragraph_item_end(std::string_view body, Range item, 
                                              std::size_t marker_line_end) {
     const std::size_t te = trimmed_end(body, item.start, item.end);
     if (te <= marker_line_end) return {true, marker_line_end};
+    return single_paragraph_item_end(body, parse_markdown(body), item, marker_line_start, marker_line_end);
+}
 
-    const std::vector<MdEvent> events = parse_markdown(body);
+SingleParagraphEnd single_paragraph_item_end(std::string_view body, const std::vector<MdEvent>& events, Range item,
+                                             std::size_t marker_line_start, std::size_t marker_line_end) {
+    const std::size_t te = trimmed_end(body, item.start, item.end);
+    if (te <= marker_line_end) return {true, marker_line_end};
     std::size_t k = 0;
     while (k < events.size() && !(events[k].phase == MdPhase::Start && events[k].tag == MdTag::Item &&
                                   events[k].start == item.start && events[k].end == item.end))

@@ -13,6 +13,7 @@
 
 #include "structure/bullet_indent.hpp"
 #include "structure/line_index.hpp"
+#include "structure/markdown.hpp"
 
 namespace plonte {
 
@@ -80,6 +81,10 @@ struct HeadingLink {
 
 Outline build_outline(std::string_view body);
 std::vector<BlockSignature> collect_block_signatures(std::string_view text);
+// The same from the events of one parse of the text, so that one parse serves
+// both views.
+Outline build_outline(std::string_view body, const std::vector<MdEvent>& events);
+std::vector<BlockSignature> collect_block_signatures(const std::vector<MdEvent>& events);
 std::vector<Range> code_block_ranges(const std::vector<BlockSignature>& signatures);
 std::vector<HeadingMark> collect_headings(const std::vector<BlockSignature>& signatures);
 std::vector<HeadingMark> collect_headings_shifted(const std::vector<BlockSignature>& signatures,
@@ -201,6 +206,10 @@ struct SingleParagraphEnd {
 };
 SingleParagraphEnd single_paragraph_item_end(std::string_view body, Range item,
                                              std::size_t marker_line_start,
+                                             std::size_t marker_line_end);
+// The same with the events of the body's parse.
+SingleParagraphEnd single_paragraph_item_end(std::string_view body, const std::vector<MdEvent>& events,
+                                             Range item, std::size_t marker_line_start,
                                              std::size_t marker_line_end);
 std::string cut_range(std::string_view text, std::size_t start, std::size_t end);
 bool removal_keeps_structure(std::string_view new_note, const std::vector<BlockSignature>& old_signatures,
