@@ -14,8 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "structure/markdown.hpp"
-#include "structure/structure.hpp"
+#include "structure/internal.hpp"
 
 namespace {
 

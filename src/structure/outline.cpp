@@ -2,9 +2,7 @@
 // links, and the marker and column measures shared by the structure edits.
 #include <algorithm>
 
-#include "structure/line_index.hpp"
-#include "structure/markdown.hpp"
-#include "structure/structure.hpp"
+#include "structure/internal.hpp"
 #include "text/text.hpp"
 
 namespace plonte {

@@ -5,8 +5,7 @@
 
 #include <optional>
 
-#include "structure/markdown.hpp"
-#include "structure/structure.hpp"
+#include "structure/internal.hpp"
 
 namespace plonte {
 

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "frontmatter/frontmatter.hpp"
-#include "structure/markdown.hpp"
 #include "structure/prepare.hpp"
 
 namespace plonte {
