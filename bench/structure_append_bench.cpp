@@ -1,7 +1,7 @@
 // Placed edits of a large note against one parse of the same note.
 //   structure_append_bench time [RUNS]   median wall times
 //   structure_append_bench MODE          one run of MODE (gen, parse, events,
-//                                        section, bullet, remove, check), for
+//                                        section, text, bullet, remove, check), for
 //                                        counting instructions
 #include <cmark.h>
 
@@ -48,6 +48,8 @@ std::size_t run(std::string_view mode, const std::string& note) {
     }
     if (mode == "events") return plonte::parse_markdown(note).size();
     if (mode == "section") return plonte::append_entry(note, "- new entry", kSection)->size();
+    // Plain text would continue the section's last paragraph: the second layout places it.
+    if (mode == "text") return plonte::append_entry(note, "new entry", kSection)->size();
     if (mode == "bullet") return plonte::append_entry(note, "- new entry", kBullet)->size();
     if (mode == "remove") return plonte::remove_bullet(note, "item 02500-1", kSection)->size();
     if (mode == "check") return plonte::set_task_state(note, "task 02500", kSection, true)->size();
@@ -84,6 +86,7 @@ int main(int argc, char** argv) {
     const std::pair<const char*, const char*> rows[] = {
         {"events", "parse to events (adapter)"},
         {"section", "append under a heading"},
+        {"text", "append text under a heading"},
         {"bullet", "append under heading and bullet"},
         {"remove", "remove a bullet"},
         {"check", "check a task"},
