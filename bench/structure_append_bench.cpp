@@ -1,7 +1,8 @@
-// Placed append into a large note against one parse of the same note.
+// Placed edits of a large note against one parse of the same note.
 //   structure_append_bench time [RUNS]   median wall times
-//   structure_append_bench MODE          one run of MODE (gen, parse, section,
-//                                        bullet), for counting instructions
+//   structure_append_bench MODE          one run of MODE (gen, parse, events,
+//                                        section, text, bullet, remove, check), for
+//                                        counting instructions
 #include <cmark.h>
 
 #include <algorithm>
@@ -10,14 +11,15 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "structure/markdown.hpp"
-#include "structure/structure.hpp"
+#include "structure/internal.hpp"
 
 namespace {
 
-// About 1 MB: 5,000 level-2 sections of four bullets and a paragraph each.
+// About 1 MB: 5,000 level-2 sections of four bullets, a task and a
+// paragraph each.
 std::string make_note() {
     std::string note = "# Journal\n\n";
     char line[160];
@@ -28,6 +30,8 @@ std::string make_note() {
             std::snprintf(line, sizeof line, "- item %05d-%d with a few words of text\n", s, b);
             note += line;
         }
+        std::snprintf(line, sizeof line, "- [ ] task %05d to do\n", s);
+        note += line;
         note += "\nA paragraph of prose after the list.\n\n";
     }
     return note;
@@ -44,7 +48,11 @@ std::size_t run(std::string_view mode, const std::string& note) {
     }
     if (mode == "events") return plonte::parse_markdown(note).size();
     if (mode == "section") return plonte::append_entry(note, "- new entry", kSection)->size();
+    // Plain text would continue the section's last paragraph: the second layout places it.
+    if (mode == "text") return plonte::append_entry(note, "new entry", kSection)->size();
     if (mode == "bullet") return plonte::append_entry(note, "- new entry", kBullet)->size();
+    if (mode == "remove") return plonte::remove_bullet(note, "item 02500-1", kSection)->size();
+    if (mode == "check") return plonte::set_task_state(note, "task 02500", kSection, true)->size();
     return 0;
 }
 
@@ -75,13 +83,17 @@ int main(int argc, char** argv) {
                 outline.headings.size(), outline.items.size(), runs);
     const double parse = median_ms("parse", note, runs);
     std::printf("%-34s %9.2f ms  %5.2f parses\n", "cmark parse", parse, 1.0);
-    for (const char* m : {"events", "section", "bullet"}) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"events", "parse to events (adapter)"},
+        {"section", "append under a heading"},
+        {"text", "append text under a heading"},
+        {"bullet", "append under heading and bullet"},
+        {"remove", "remove a bullet"},
+        {"check", "check a task"},
+    };
+    for (const auto& [m, label] : rows) {
         const double t = median_ms(m, note, runs);
-        std::printf("%-34s %9.2f ms  %5.2f parses\n",
-                    std::string_view(m) == "events"    ? "parse to events (adapter)"
-                    : std::string_view(m) == "section" ? "append under a heading"
-                                                       : "append under heading and bullet",
-                    t, t / parse);
+        std::printf("%-34s %9.2f ms  %5.2f parses\n", label, t, t / parse);
     }
     return 0;
 }

@@ -7,7 +7,7 @@
 
 #include "frontmatter/frontmatter.hpp"
 #include "fuzz_input.hpp"
-#include "structure/structure.hpp"
+#include "structure/internal.hpp"
 
 namespace plonte::fuzz {
 

@@ -122,35 +122,44 @@ std::expected<Placement, StructureError> place(const PreparedNote& note, const S
     return p;
 }
 
-// Every old block is found again where it should be: unchanged before the
-// point, shifted by `growth` after it, and a block around the point keeps its
-// start (a paragraph ending at the point must not swallow the entry).
+// Every old block is found again, in order, where it should be in the
+// candidate: the inserted text must not have merged into, split or moved
+// any of them.
 bool blocks_kept(const std::vector<BlockSignature>& old_signatures,
                  const std::vector<BlockSignature>& new_signatures, std::size_t point, std::size_t growth,
-                 std::size_t n) {
-    std::size_t cursor = 0;
-    for (const BlockSignature& o : old_signatures) {
-        std::size_t want_start = o.start;
-        std::size_t end_min = o.end;
-        std::size_t end_max = o.end;
-        if (o.start >= point) {
-            want_start = o.start + growth;
-            end_min = end_max = o.end + growth;
-        } else if (o.end >= point) {
+                 std::size_t newline_size) {
+    std::size_t next_new = 0;  // the new blocks before it are matched or passed over
+    for (const BlockSignature& old_block : old_signatures) {
+        // A block before the point stays as it was.
+        std::size_t want_start = old_block.start;
+        std::size_t end_min = old_block.end;
+        std::size_t end_max = old_block.end;
+        if (old_block.start >= point) {
+            // A block after the point moves by the inserted text and is otherwise unchanged.
+            want_start = old_block.start + growth;
+            end_min = end_max = old_block.end + growth;
+        } else if (old_block.end >= point) {
+            // A container around the point (a list, an item, a block quote)
+            // keeps its start and may grow to hold the entry.
             end_min = 0;
             end_max = SIZE_MAX;
-            if (o.kind.tag == BlockKind::Tag::Paragraph && o.end == point) {
+            if (old_block.kind.tag == BlockKind::Tag::Paragraph && old_block.end == point) {
+                // A paragraph ending at the point may gain the line break that
+                // ends an unterminated last line, never the entry's text.
                 end_min = point;
-                end_max = point + n;
+                end_max = point + newline_size;
             }
         }
         for (;;) {
-            if (cursor >= new_signatures.size()) return false;
-            const BlockSignature& s = new_signatures[cursor++];
-            if (s.kind == o.kind && s.depth == o.depth && s.start == want_start && s.end >= end_min &&
-                s.end <= end_max)
+            if (next_new >= new_signatures.size()) return false;
+            const BlockSignature& new_block = new_signatures[next_new++];
+            if (new_block.kind == old_block.kind && new_block.depth == old_block.depth &&
+                new_block.start == want_start && new_block.end >= end_min && new_block.end <= end_max)
                 break;
-            if (s.start > want_start) return false;
+            // A new block starting no later than the expected one is the
+            // entry's own or a paragraph of a list the entry made loose; one
+            // starting later means the old block is gone.
+            if (new_block.start > want_start) return false;
         }
     }
     return true;
@@ -182,47 +191,65 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
     if (!placement) return std::unexpected(placement.error());
 
     const std::size_t offset = prepared->body_offset;
-    const std::size_t point = placement->point;
-    const std::size_t g = offset + point;
-    const std::string_view newline = detect_newline(note, g);
-    const std::size_t n = newline.size();
-    const std::size_t sep = g == 0 || note[g - 1] != '\n' ? n : 0;
+    const std::size_t point = placement->point;  // in the body
+    const std::size_t note_point = offset + point;
+    const std::string_view newline = detect_newline(note, note_point);
+    const std::size_t newline_size = newline.size();
+    // The entry starts a line: a last line without its terminator gets one first.
+    const std::size_t separator = note_point == 0 || note[note_point - 1] != '\n' ? newline_size : 0;
 
-    const std::vector<BlockSignature> old_signatures = collect_block_signatures(prepared->body);
+    const std::vector<BlockSignature>& old_signatures = prepared->signatures;
     const std::vector<BlockSignature> entry_signatures = collect_block_signatures(entry);
     const std::size_t entry_count = entry_signatures.size();
     const std::string indented = indent_entry_lines(entry, placement->indent, newline);
     // An entry that begins with blanks or empty lines has its first block
     // that far into the inserted text.
-    const std::size_t first_block =
+    const std::size_t first_block_offset =
         entry_signatures.empty() ? 0 : indented_offset(entry, entry_signatures.front().start, placement->indent, newline);
     const auto old_links = [&](std::size_t growth) {
         return heading_parent_links(collect_headings_shifted(old_signatures, point, growth));
     };
 
+    // The fewest blank lines first. Without one before it the entry may
+    // continue the paragraph or item before the point; without one after it
+    // it may run into the block after the point. When the block before the
+    // point needs a blank line anyway, layouts 1 and 2 are the same, and so
+    // are 3 and 4.
+    struct Layout {
+        bool blank_before = false;
+        bool blank_after = false;
+        bool operator==(const Layout&) const = default;
+    };
     const bool needed = placement->blank_needed;
-    const std::array<std::pair<bool, bool>, 4> layouts = {{{needed, false}, {true, false}, {needed, true}, {true, true}}};
-    for (std::size_t k = 0; k < layouts.size(); ++k) {
-        const auto [before, after] = layouts[k];
-        if (needed && k % 2 == 1) continue;  // the same as the layout before it
-        std::string candidate(note.substr(0, g));
-        if (sep > 0) candidate += newline;
-        if (before) candidate += newline;
+    const std::array<Layout, 4> layouts = {{{needed, false}, {true, false}, {needed, true}, {true, true}}};
+    for (std::size_t i = 0; i < layouts.size(); ++i) {
+        const Layout layout = layouts[i];
+        if (i > 0 && layout == layouts[i - 1]) continue;
+        std::string candidate(note.substr(0, note_point));
+        if (separator > 0) candidate += newline;
+        if (layout.blank_before) candidate += newline;
         candidate += indented;
-        if (after) candidate += newline;
-        candidate += note.substr(g);
+        if (layout.blank_after) candidate += newline;
+        candidate += note.substr(note_point);
 
+        // The entry must not close or move the frontmatter block: the body
+        // starts where it did.
         if (body_offset(candidate) != offset) continue;
         const std::size_t growth = candidate.size() - note.size();
         const std::vector<BlockSignature> new_signatures =
             collect_block_signatures(std::string_view(candidate).substr(offset));
-        if (!blocks_kept(old_signatures, new_signatures, point, growth, n)) continue;
+        if (!blocks_kept(old_signatures, new_signatures, point, growth, newline_size)) continue;
+        // An entry heading must not adopt the headings after it.
         if (!heading_hierarchy_kept(old_links(growth), heading_parent_links(collect_headings(new_signatures))))
             continue;
-        const std::size_t e = point + sep + (before ? n : 0);
-        const bool own_block = entry_count == 0 || std::ranges::any_of(new_signatures, [&](const BlockSignature& s) {
-                                   return s.start + n >= e && s.start <= e + first_block;
-                               });
+        // The entry starts a block of its own rather than continuing the
+        // block before it: some block starts where its first block is (or on
+        // the line break just before it).
+        const std::size_t entry_start = point + separator + (layout.blank_before ? newline_size : 0);
+        const bool own_block =
+            entry_count == 0 || std::ranges::any_of(new_signatures, [&](const BlockSignature& block) {
+                return block.start + newline_size >= entry_start && block.start <= entry_start + first_block_offset;
+            });
         if (own_block) return candidate;
     }
     return std::unexpected(StructureError{StructureError::Kind::EntryChangesStructure, {}, {}});

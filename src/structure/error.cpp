@@ -1,5 +1,5 @@
 // The messages of the structure refusals.
-#include "structure/structure.hpp"
+#include "structure/internal.hpp"
 #include "text/text.hpp"
 
 namespace plonte {

@@ -77,12 +77,13 @@ std::size_t LineIndex::trimmed_end(std::size_t start, std::size_t end) const {
     end = std::min(end, text_.size());
     if (end <= start) return end;
     if (end == text_.size()) return std::max(start, content_end_);
-    // Walk back over the blanks of the last line, then ask the break before it.
-    const std::size_t ls = line_start(end);
+    // Walk back over the blanks of the last line, then ask the break before
+    // it; one search finds both the line's start and that break.
+    const auto after = std::lower_bound(breaks_.begin(), breaks_.end(), end);
+    const std::size_t ls = after == breaks_.begin() ? 0 : *(after - 1) + 1;
     while (end > start && end > ls && is_white(text_[end - 1])) --end;
     if (end > ls || end <= start) return end;
-    const auto it = std::lower_bound(breaks_.begin(), breaks_.end(), ls);  // the break at ls - 1
-    return std::max(start, content_before_[static_cast<std::size_t>(it - breaks_.begin()) - 1]);
+    return std::max(start, content_before_[static_cast<std::size_t>(after - breaks_.begin()) - 1]);
 }
 
 }  // namespace plonte

@@ -10,8 +10,7 @@
 #include <utility>
 
 #include "structure/cmark_arena.hpp"
-#include "structure/line_index.hpp"
-#include "structure/structure.hpp"
+#include "structure/internal.hpp"
 #include "text/text.hpp"
 
 namespace plonte {

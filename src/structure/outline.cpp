@@ -2,9 +2,7 @@
 // links, and the marker and column measures shared by the structure edits.
 #include <algorithm>
 
-#include "structure/line_index.hpp"
-#include "structure/markdown.hpp"
-#include "structure/structure.hpp"
+#include "structure/internal.hpp"
 #include "text/text.hpp"
 
 namespace plonte {
@@ -44,13 +42,15 @@ std::size_t map_through_cut(std::size_t p, Range cut) {
 
 }  // namespace
 
-Outline build_outline(std::string_view body) {
+Outline build_outline(std::string_view body) { return build_outline(body, parse_markdown(body)); }
+
+Outline build_outline(std::string_view body, const std::vector<MdEvent>& events) {
     Outline outline;
     std::size_t quote_depth = 0;
     std::vector<std::size_t> item_columns;
     const LineIndex lines(body);
     const auto innermost_column = [&] { return item_columns.empty() ? 0 : item_columns.back(); };
-    for (const MdEvent& e : parse_markdown(body)) {
+    for (const MdEvent& e : events) {
         if (e.phase == MdPhase::Start) {
             switch (e.tag) {
                 case MdTag::Heading:
@@ -83,9 +83,13 @@ Outline build_outline(std::string_view body) {
 }
 
 std::vector<BlockSignature> collect_block_signatures(std::string_view text) {
+    return collect_block_signatures(parse_markdown(text));
+}
+
+std::vector<BlockSignature> collect_block_signatures(const std::vector<MdEvent>& events) {
     std::vector<BlockSignature> signatures;
     std::size_t depth = 0;
-    for (const MdEvent& e : parse_markdown(text)) {
+    for (const MdEvent& e : events) {
         const std::optional<BlockKind> kind = block_kind(e);
         if (!kind) continue;
         if (e.phase == MdPhase::End) {

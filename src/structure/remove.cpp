@@ -1,8 +1,10 @@
 // Removing a simple bullet: its whole lines are cut, and the cut is kept only
 // when a second parse shows every other block and the heading hierarchy as
 // they were.
+#include <algorithm>
+#include <utility>
+
 #include "frontmatter/frontmatter.hpp"
-#include "structure/markdown.hpp"
 #include "structure/prepare.hpp"
 
 namespace plonte {
@@ -38,7 +40,7 @@ StructureError error(StructureError::Kind kind, std::string_view match = {}) {
 
 std::expected<std::string, StructureError> remove_bullet(std::string_view note, std::string_view match,
                                                          const Scope& scope) {
-    auto prepared = prepare_edit(note, scope, match);
+    auto prepared = prepare_edit(note, scope, match, KeepEvents::Yes);
     if (!prepared) return std::unexpected(prepared.error());
     const std::string_view body = prepared->body;
     const std::vector<Range>& items = prepared->outline.items;
@@ -48,19 +50,27 @@ std::expected<std::string, StructureError> remove_bullet(std::string_view note, 
     if (!index) return std::unexpected(index.error());
 
     const Range item = items[*index];
-    const std::size_t m = marker_offset(body, item.start, item.end);
-    const std::size_t ls = line_start_at(body, m);
-    const std::size_t le = ls + line_len_with_terminator(body.substr(ls));
+    const std::size_t marker = marker_offset(body, item.start, item.end);
+    const std::size_t marker_line_start = line_start_at(body, marker);
+    const std::size_t marker_line_end = marker_line_start + line_len_with_terminator(body.substr(marker_line_start));
     if (has_nested_item(items, *index, body, bullet_text_range(body, item)))
         return std::unexpected(error(StructureError::Kind::NestedContent, match));
-    const std::vector<BlockSignature> old_signatures = collect_block_signatures(body);
-    const SingleParagraphEnd end = single_paragraph_item_end(body, item, ls, le);
+    const std::vector<BlockSignature>& old_signatures = prepared->signatures;
+    SingleParagraphEnd end;
+    {
+        // The events go before the candidate is parsed.
+        const std::vector<MdEvent> events = std::move(prepared->events);
+        end = single_paragraph_item_end(body, events, item, marker_line_start, marker_line_end);
+    }
     if (!end.single) return std::unexpected(error(StructureError::Kind::NestedContent, match));
-    if (first_non_white(body, ls, le) != m) return std::unexpected(error(StructureError::Kind::SharedLine, match));
+    // Whole lines are cut: a block-quote marker or a parent's marker before
+    // the bullet's own would go with them.
+    if (first_non_white(body, marker_line_start, marker_line_end) != marker)
+        return std::unexpected(error(StructureError::Kind::SharedLine, match));
 
     const std::size_t offset = prepared->body_offset;
-    std::string candidate = cut_range(note, offset + ls, offset + end.cut_end);
-    if (!removal_keeps_structure(candidate, old_signatures, body, offset, Range{ls, end.cut_end}))
+    std::string candidate = cut_range(note, offset + marker_line_start, offset + end.cut_end);
+    if (!removal_keeps_structure(candidate, old_signatures, body, offset, Range{marker_line_start, end.cut_end}))
         return std::unexpected(error(StructureError::Kind::RemovalChangesStructure));
     return candidate;
 }
@@ -78,33 +88,42 @@ bool has_nested_item(const std::vector<Range>& items, std::size_t index, std::st
 
 SingleParagraphEnd single_paragraph_item_end(std::string_view body, Range item, std::size_t marker_line_start,
                                              std::size_t marker_line_end) {
-    const std::size_t te = trimmed_end(body, item.start, item.end);
-    if (te <= marker_line_end) return {true, marker_line_end};
+    if (trimmed_end(body, item.start, item.end) <= marker_line_end) return {true, marker_line_end};
+    return single_paragraph_item_end(body, parse_markdown(body), item, marker_line_start, marker_line_end);
+}
 
-    const std::vector<MdEvent> events = parse_markdown(body);
-    std::size_t k = 0;
-    while (k < events.size() && !(events[k].phase == MdPhase::Start && events[k].tag == MdTag::Item &&
-                                  events[k].start == item.start && events[k].end == item.end))
-        ++k;
-    if (k == events.size()) return {};
+SingleParagraphEnd single_paragraph_item_end(std::string_view body, const std::vector<MdEvent>& events, Range item,
+                                             std::size_t marker_line_start, std::size_t marker_line_end) {
+    // The item's text ends on its marker line: whatever it is, the line goes.
+    const std::size_t item_text_end = trimmed_end(body, item.start, item.end);
+    if (item_text_end <= marker_line_end) return {true, marker_line_end};
+
+    // Otherwise the item may hold one paragraph and nothing else: a nested
+    // list, code, a quote or a second paragraph would be cut with its lines.
+    auto event = std::ranges::find_if(events, [&](const MdEvent& e) {
+        return e.phase == MdPhase::Start && e.tag == MdTag::Item && e.start == item.start && e.end == item.end;
+    });
+    if (event == events.end()) return {};
     std::size_t paragraphs = 0;
-    std::size_t s = SIZE_MAX;
-    std::size_t x = 0;
-    for (++k; k < events.size(); ++k) {
-        const MdEvent& e = events[k];
-        if (e.tag == MdTag::Item && e.phase == MdPhase::End) break;
-        if (e.tag == MdTag::Paragraph) {
-            if (e.phase == MdPhase::Start && ++paragraphs > 1) return {};
+    std::size_t text_start = SIZE_MAX;  // the paragraph's inline content
+    std::size_t text_end = 0;
+    for (++event; event != events.end(); ++event) {
+        if (event->tag == MdTag::Item && event->phase == MdPhase::End) break;
+        if (event->tag == MdTag::Paragraph) {
+            if (event->phase == MdPhase::Start && ++paragraphs > 1) return {};
             continue;
         }
-        if (e.tag != MdTag::Inline) return {};
-        s = std::min(s, e.start);
-        x = std::max(x, e.end);
+        if (event->tag != MdTag::Inline) return {};
+        text_start = std::min(text_start, event->start);
+        text_end = std::max(text_end, event->end);
     }
-    if (s == SIZE_MAX) return {};
-    if (line_start_at(body, s) != marker_line_start) return {};
-    if (trimmed_end(body, s, x) != te) return {};
-    const std::size_t last_line = line_start_at(body, te - 1);
+    if (text_start == SIZE_MAX) return {};
+    // The paragraph starts on the marker line: a marker alone on its line
+    // leaves the text to lines that a cut of the marker line would orphan.
+    if (line_start_at(body, text_start) != marker_line_start) return {};
+    // And the paragraph is all of the item's text.
+    if (trimmed_end(body, text_start, text_end) != item_text_end) return {};
+    const std::size_t last_line = line_start_at(body, item_text_end - 1);
     return {true, last_line + line_len_with_terminator(body.substr(last_line))};
 }
 
@@ -122,26 +141,40 @@ bool removal_keeps_structure(std::string_view new_note, const std::vector<BlockS
     const LineIndex old_lines(old_body);
     const LineIndex new_lines(new_body);
 
-    std::size_t cursor = 0;
+    // Every old block outside the cut has one counterpart, in order, with
+    // its kind, depth, marker and text end mapped through the cut; every new
+    // block is such a counterpart. So nothing merged into a neighbour, split,
+    // changed its kind or appeared (a list turned tight loses its paragraphs,
+    // which shows as a missing counterpart).
+    std::size_t next_new = 0;  // the new blocks before it are done with
     std::size_t matched = 0;
-    for (const BlockSignature& o : old_signatures) {
-        const std::size_t mo = first_non_white(old_body, o.start, o.end);
-        const std::size_t te = old_lines.trimmed_end(o.start, o.end);
-        if (mo >= cut.start && te <= cut.end) continue;  // removed with the cut
-        const bool marker_cut = mo >= cut.start && mo < cut.end;
-        const std::size_t want_marker = marker_cut ? cut.start : map_through_cut(mo, cut);
-        const bool compare_end = te <= cut.start || te > cut.end;
-        const std::size_t want_trimmed = map_through_cut(te, cut);
-        const std::size_t want_end = map_through_cut(end_before_blank_lines(old_lines, o.start, o.end), cut);
-        const bool exact_end = o.kind.tag == BlockKind::Tag::CodeBlock || o.kind.tag == BlockKind::Tag::HtmlBlock;
+    for (const BlockSignature& old_block : old_signatures) {
+        const std::size_t old_marker = first_non_white(old_body, old_block.start, old_block.end);
+        const std::size_t old_text_end = old_lines.trimmed_end(old_block.start, old_block.end);
+        if (old_marker >= cut.start && old_text_end <= cut.end) continue;  // removed with the cut
+        // A block whose marker was cut (the list of a removed first item)
+        // now starts where the cut was; its marker is the next item's.
+        const bool marker_cut = old_marker >= cut.start && old_marker < cut.end;
+        const std::size_t want_marker = marker_cut ? cut.start : map_through_cut(old_marker, cut);
+        // A text end inside the cut has no image to compare with.
+        const bool compare_text_end = old_text_end <= cut.start || old_text_end > cut.end;
+        const std::size_t want_text_end = map_through_cut(old_text_end, cut);
+        // Code and HTML blocks must also keep their last line: the cut must
+        // not have pulled the following lines into them.
+        const bool compare_end =
+            old_block.kind.tag == BlockKind::Tag::CodeBlock || old_block.kind.tag == BlockKind::Tag::HtmlBlock;
+        const std::size_t want_end =
+            map_through_cut(end_before_blank_lines(old_lines, old_block.start, old_block.end), cut);
         for (;;) {
-            if (cursor >= new_signatures.size()) return false;
-            const BlockSignature& s = new_signatures[cursor++];
-            const std::size_t ms = first_non_white(new_body, s.start, s.end);
-            if (ms > want_marker && (!marker_cut || ms >= want_trimmed)) return false;
-            if (kind_matches(o.kind, s.kind, marker_cut) && (marker_cut || ms == want_marker) &&
-                s.depth == o.depth && (!compare_end || new_lines.trimmed_end(s.start, s.end) == want_trimmed) &&
-                (!exact_end || end_before_blank_lines(new_lines, s.start, s.end) == want_end)) {
+            if (next_new >= new_signatures.size()) return false;
+            const BlockSignature& new_block = new_signatures[next_new++];
+            const std::size_t new_marker = first_non_white(new_body, new_block.start, new_block.end);
+            // Past the place of the old block without finding it.
+            if (new_marker > want_marker && (!marker_cut || new_marker >= want_text_end)) return false;
+            if (kind_matches(old_block.kind, new_block.kind, marker_cut) &&
+                (marker_cut || new_marker == want_marker) && new_block.depth == old_block.depth &&
+                (!compare_text_end || new_lines.trimmed_end(new_block.start, new_block.end) == want_text_end) &&
+                (!compare_end || end_before_blank_lines(new_lines, new_block.start, new_block.end) == want_end)) {
                 ++matched;
                 break;
             }

@@ -1,112 +1,16 @@
-// Markdown structure of a note body and the structure edits: the outline and
-// block signatures, heading and bullet scopes, appending an entry, removing a
-// bullet and checking or unchecking a task. Pure functions, no I/O.
+// The structure edits of a note: appending an entry under a heading and
+// bullet path, removing a bullet, and checking or unchecking a task. Each is
+// a pure function of the note's text; a refusal leaves the note as it was.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <expected>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "structure/bullet_indent.hpp"
-#include "structure/line_index.hpp"
 
 namespace plonte {
-
-// ---- Outline and block signatures -----------------------------------------
-
-struct Range {
-    std::size_t start = 0;
-    std::size_t end = 0;
-    bool operator==(const Range&) const = default;
-};
-
-struct HeadingSpan {
-    std::size_t start = 0;
-    std::size_t end = 0;
-    int level = 1;
-    bool operator==(const HeadingSpan&) const = default;
-};
-
-// An HTML block or fenced code block with the content column of the innermost
-// list item around it (0 outside list items).
-struct ContainedSpan {
-    std::size_t start = 0;
-    std::size_t end = 0;
-    std::size_t item_column = 0;
-    bool operator==(const ContainedSpan&) const = default;
-};
-
-// Headings, items, HTML blocks and fenced code outside block quotes, and the
-// outermost block quotes, each in document order.
-struct Outline {
-    std::vector<HeadingSpan> headings;
-    std::vector<Range> items;
-    std::vector<ContainedSpan> html_blocks;
-    std::vector<ContainedSpan> fenced_code;
-    std::vector<Range> blockquotes;
-};
-
-struct BlockKind {
-    enum class Tag { Paragraph, Heading, List, Item, CodeBlock, HtmlBlock, BlockQuote, Rule };
-    Tag tag = Tag::Paragraph;
-    int level = 0;                        // Heading only
-    std::optional<std::int64_t> list_start;  // List only: none for a bullet list
-    bool operator==(const BlockKind&) const = default;
-};
-
-struct BlockSignature {
-    BlockKind kind;
-    std::size_t depth = 0;
-    std::size_t start = 0;
-    std::size_t end = 0;
-    bool operator==(const BlockSignature&) const = default;
-};
-
-struct HeadingMark {
-    int level = 1;
-    std::size_t position = 0;
-    bool operator==(const HeadingMark&) const = default;
-};
-
-struct HeadingLink {
-    std::size_t position = 0;
-    std::optional<std::size_t> parent;
-    bool operator==(const HeadingLink&) const = default;
-};
-
-Outline build_outline(std::string_view body);
-std::vector<BlockSignature> collect_block_signatures(std::string_view text);
-std::vector<Range> code_block_ranges(const std::vector<BlockSignature>& signatures);
-std::vector<HeadingMark> collect_headings(const std::vector<BlockSignature>& signatures);
-std::vector<HeadingMark> collect_headings_shifted(const std::vector<BlockSignature>& signatures,
-                                                  std::size_t point, std::size_t length);
-std::optional<HeadingMark> heading_after_cut(const BlockSignature& signature, std::string_view text,
-                                             Range cut);
-std::vector<HeadingMark> collect_headings_after_cut(const std::vector<BlockSignature>& signatures,
-                                                    std::string_view text, Range cut);
-std::vector<HeadingLink> heading_parent_links(const std::vector<HeadingMark>& marks);
-bool heading_hierarchy_kept(const std::vector<HeadingLink>& old_links,
-                            const std::vector<HeadingLink>& new_links);
-std::size_t marker_offset(std::string_view text, std::size_t start, std::size_t end);
-std::size_t item_content_column(std::string_view body, Range item);
-std::size_t item_content_column(const LineIndex& body_lines, Range item);
-std::size_t column_width(std::string_view text);
-
-// The range's end moved back over white characters, never before its start.
-std::size_t trimmed_end(std::string_view text, std::size_t start, std::size_t end);
-
-// The range's end moved back over its trailing blank lines: the end of its
-// last line that holds a non-white character, terminator included (the
-// range's start when there is none). A block's range may run over blank
-// lines up to what follows it, so ends that must not move are compared here.
-std::size_t end_before_blank_lines(std::string_view text, std::size_t start, std::size_t end);
-std::size_t end_before_blank_lines(const LineIndex& lines, std::size_t start, std::size_t end);
-
-// ---- Scope ------------------------------------------------------------------
 
 struct Scope {
     std::vector<std::string> under;
@@ -140,74 +44,10 @@ struct StructureError {
     bool operator==(const StructureError&) const = default;
 };
 
-std::string fmt_structure_error(const StructureError& error);
-
-// Which refusal an invalid prefix gives.
-enum class PrefixRole { Heading, Bullet };
-
-std::expected<void, StructureError> validate_prefix(std::string_view prefix, PrefixRole role);
-bool has_bare_carriage_return(std::string_view text);
-std::string_view first_line(std::string_view text);
-std::size_t line_start_at(std::string_view text, std::size_t offset);
-std::string_view strip_list_marker(std::string_view line);
-std::string_view heading_title(std::string_view body, const HeadingSpan& heading);
-std::expected<Range, StructureError> find_heading_section(std::string_view body,
-                                                          const std::vector<HeadingSpan>& headings,
-                                                          const std::vector<std::string>& under);
-std::expected<std::size_t, StructureError> find_unique_bullet(std::string_view body,
-                                                              const std::vector<Range>& items,
-                                                              Range range, std::string_view prefix);
-std::expected<std::size_t, StructureError> find_bullet_path(std::string_view body,
-                                                            const std::vector<Range>& items,
-                                                            Range range,
-                                                            const std::vector<std::string>& under_bullet);
-Range bullet_text_range(std::string_view body, Range item);
-Range bullet_text_range(const LineIndex& body_lines, Range item);
-std::expected<Range, StructureError> locate_scope(std::string_view body, const Outline& outline,
-                                                  const Scope& scope);
-
-// ---- Append -----------------------------------------------------------------
-
 std::expected<std::string, StructureError> append_entry(std::string_view note, std::string_view entry,
                                                         const Scope& scope);
-std::size_t last_nonblank_line_end(std::string_view body, std::size_t start, std::size_t end);
-std::string nested_entry_indent(std::string_view body, const std::vector<Range>& items,
-                                std::size_t index, BulletIndent unit);
-
-struct BlankLineSkip {
-    std::size_t point = 0;
-    bool blank_needed = false;
-};
-BlankLineSkip skip_blank_line_after_block(std::string_view body, std::size_t block_end,
-                                          std::size_t point);
-std::string_view detect_newline(std::string_view note, std::size_t position);
-std::string indent_entry_lines(std::string_view entry, std::string_view indent,
-                               std::string_view newline);
-std::size_t line_len_with_terminator(std::string_view text);
-bool starts_with_ascii_letter(std::string_view text);
-
-// ---- Remove -----------------------------------------------------------------
-
 std::expected<std::string, StructureError> remove_bullet(std::string_view note, std::string_view match,
                                                          const Scope& scope);
-bool has_nested_item(const std::vector<Range>& items, std::size_t index, std::string_view body,
-                     Range bullet_text);
-
-// Whether the item is one paragraph starting on its marker line; when it is,
-// `cut_end` is the end of the lines to cut.
-struct SingleParagraphEnd {
-    bool single = false;
-    std::size_t cut_end = 0;
-};
-SingleParagraphEnd single_paragraph_item_end(std::string_view body, Range item,
-                                             std::size_t marker_line_start,
-                                             std::size_t marker_line_end);
-std::string cut_range(std::string_view text, std::size_t start, std::size_t end);
-bool removal_keeps_structure(std::string_view new_note, const std::vector<BlockSignature>& old_signatures,
-                             std::string_view old_body, std::size_t body_offset, Range cut);
-
-// ---- Tasks ------------------------------------------------------------------
-
 std::expected<std::string, StructureError> set_task_state(std::string_view note, std::string_view match,
                                                           const Scope& scope, bool checked);
 

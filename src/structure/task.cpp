@@ -36,7 +36,7 @@ std::expected<std::string, StructureError> set_task_state(std::string_view note,
     if (!range) return std::unexpected(range.error());
     // Code ranges come in start order; with the largest end so far beside each
     // one, a position is looked up in one search, not one pass per task.
-    std::vector<Range> code = code_block_ranges(collect_block_signatures(body));
+    std::vector<Range> code = code_block_ranges(prepared->signatures);
     for (std::size_t i = 1; i < code.size(); ++i) code[i].end = std::max(code[i].end, code[i - 1].end);
     const auto in_code = [&](std::size_t at) {
         const auto after = std::ranges::upper_bound(code, at, {}, &Range::start);

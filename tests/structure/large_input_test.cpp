@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "structure/structure.hpp"
+#include "structure/internal.hpp"
 
 namespace plonte {
 namespace {

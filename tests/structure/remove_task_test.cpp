@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "structure/structure.hpp"
+#include "structure/internal.hpp"
 #include "support/commonmark_examples.hpp"
 
 namespace plonte {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "structure/structure.hpp"
+#include "structure/internal.hpp"
 
 namespace plonte {
 namespace {
