@@ -178,7 +178,10 @@ std::size_t indented_offset(std::string_view entry, std::size_t pos, std::string
 std::expected<std::string, StructureError> append_entry(std::string_view note, std::string_view entry,
                                                         const Scope& scope) {
     if (scope.under.empty() && scope.under_bullet.empty()) {
-        std::string out(note);
+        // Sized once: a large note is copied a single time.
+        std::string out;
+        out.reserve(note.size() + entry.size() + 2);
+        out += note;
         if (!out.empty() && out.back() != '\n') out += '\n';
         out += entry;
         out += '\n';
@@ -225,7 +228,9 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
     for (std::size_t i = 0; i < layouts.size(); ++i) {
         const Layout layout = layouts[i];
         if (i > 0 && layout == layouts[i - 1]) continue;
-        std::string candidate(note.substr(0, note_point));
+        std::string candidate;
+        candidate.reserve(note.size() + indented.size() + 3 * newline.size());
+        candidate += note.substr(0, note_point);
         if (separator > 0) candidate += newline;
         if (layout.blank_before) candidate += newline;
         candidate += indented;
