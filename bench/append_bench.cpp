@@ -6,10 +6,11 @@
 // done in-process and `plonte path` (start-up and target, no write) are
 // printed for reference. Every round runs each of them once, so load
 // changes fall on all alike; medians are printed, with the peak memory of
-// one more run of each under /usr/bin/time.
+// one more run of each under /usr/bin/time, and for a row with a floor the
+// median and the quartiles of its ratio to the floor, round by round.
 //   append_bench PLONTE RUNS [NOTEBOOK]
 // The notes are made in NOTEBOOK (default: a new temporary one) and removed
-// afterwards. Output lines: NAME MS ms [KB KB-peak] [RATIO x FLOOR].
+// afterwards. Output lines: NAME MS ms [KB KB-peak] [RATIO x FLOOR Q1 Q3].
 //   append_bench --write NOTE ENTRY   one floor write (ENTRY and a line end
 //                                     appended; an empty ENTRY adds nothing)
 #include <fcntl.h>
@@ -165,8 +166,11 @@ int main(int argc, char** argv) {
         std::printf("%-23s %8.3f ms", row.name, ms);
         if (row.peak > 0) std::printf("  %7ld KB-peak", row.peak);
         for (const Row& floor : rows) {
-            if (row.floor && std::string(row.floor) == floor.name)
-                std::printf("  %6.2f x %s", ms / bench::median(floor.times), floor.name);
+            if (!row.floor || std::string(row.floor) != floor.name) continue;
+            std::vector<double> ratios;
+            for (std::size_t r = 0; r < row.times.size(); ++r) ratios.push_back(row.times[r] / floor.times[r]);
+            std::printf("  %6.2f x %s %.2f %.2f", bench::median(ratios), floor.name, bench::quantile(ratios, 0.25),
+                        bench::quantile(ratios, 0.75));
         }
         std::printf("\n");
     }

@@ -11,11 +11,12 @@ bench_setup() {
 }
 
 # bench_helper NAME SOURCE [G++ FLAGS...]: compile bench/SOURCE, a program of
-# its own, into build/bench/NAME when the binary is missing or older.
+# its own, into build/bench/NAME when the binary is missing or older. The
+# flags follow the source, so an archive given there resolves its symbols.
 bench_helper() {
   local out=$BENCH_TREE/$1 src=$PLONTE_ROOT/bench/$2
   shift 2
   if [ ! -x "$out" ] || [ "$src" -nt "$out" ] || [ "$PLONTE_ROOT/bench/spawn_timer.hpp" -nt "$out" ]; then
-    g++ -std=c++23 "${@:--O2}" "$src" -o "$out" >&2
+    g++ -std=c++23 "$src" "${@:--O2}" -o "$out" >&2
   fi
 }
