@@ -20,6 +20,12 @@ public:
     // whether or not the query was found first.
     NoteMatch match(std::string_view text);
 
+    // The most bytes of a note that one match can take in: every character
+    // of the note folds to at least one byte of the query, and is at most
+    // four bytes long. A note searched in overlapping windows misses no match
+    // when the windows overlap by this much.
+    std::size_t match_reach() const { return 4 * query_.size(); }
+
 private:
     NoteMatch match_by_folding_all(std::string_view text);
     bool may_take_part(char32_t code_point);

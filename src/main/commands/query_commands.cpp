@@ -81,8 +81,10 @@ int run_search_command(const Command::Search& command) {
     if (!listed) return report_error_message(listed.error());
     NoteSearch search(case_fold(command.query));
 
-    // One note at a time, and only short stretches of it folded; the buffers
-    // are reused, so memory stays near the size of the largest note.
+    // One note at a time, in windows of a fixed size, and only short stretches
+    // of it folded; the buffers are reused, so memory stays near the window's
+    // size whatever the size of a note.
+    constexpr std::size_t window = std::size_t{1} << 20;
     std::string text;
     std::vector<const std::string*> matches;
     // Each note is opened by its last name from its open folder: the kernel
@@ -92,9 +94,9 @@ int run_search_command(const Command::Search& command) {
     NoteOpener opener(listed->root);
     for (const std::string& name : listed->names) {
         const auto [dir_fd, leaf] = opener.locate(name);
-        const auto read = read_file_bytes_into(dir_fd, leaf, text);
-        if (!read) return report_error_message(cannot_read_message(join_path(listed->root, name), read.error()));
-        switch (search.match(text)) {
+        const auto found = search_file(dir_fd, leaf, search, text, window);
+        if (!found) return report_error_message(cannot_read_message(join_path(listed->root, name), found.error()));
+        switch (*found) {
             case NoteMatch::Yes: matches.push_back(&name); break;
             case NoteMatch::No: break;
             case NoteMatch::NotUtf8:

@@ -1,6 +1,7 @@
 // Whole-file UTF-8 reads through a scoped file descriptor.
 #include "main/services/text_file.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,6 +22,65 @@ std::expected<void, FileReadError> read_file_bytes_into(int dir_fd, const std::s
     if (!fd) return std::unexpected(FileReadError{errno});
     if (auto read = read_all_into(fd.get(), out); !read) return std::unexpected(FileReadError{read.error()});
     return {};
+}
+
+namespace {
+
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// `pos` moved back to the start of the character it lies in. A run of more
+// continuation bytes than a character can hold is not UTF-8 wherever it is
+// cut, so the search for a start gives up after three.
+std::size_t character_start(std::string_view text, std::size_t pos) {
+    for (int back = 0; back < 3 && pos > 0 && pos < text.size() && is_continuation(text[pos]); ++back) --pos;
+    return pos;
+}
+
+// Fills `buffer` from `fd` up to `size` bytes; false at the end of the file.
+std::expected<bool, int> fill(int fd, std::string& buffer, std::size_t size) {
+    while (buffer.size() < size) {
+        const std::size_t used = buffer.size();
+        ssize_t n = 0;
+        buffer.resize_and_overwrite(size, [&](char* data, std::size_t capacity) {
+            do n = ::read(fd, data + used, capacity - used);
+            while (n < 0 && errno == EINTR);
+            return used + static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+        });
+        if (n < 0) return std::unexpected(errno);
+        if (n == 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::expected<NoteMatch, FileReadError> search_file(int dir_fd, const std::string& path,
+                                                    NoteSearch& search, std::string& buffer,
+                                                    std::size_t window) {
+    buffer.clear();
+    const FileDescriptor fd(::openat(dir_fd, path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) return std::unexpected(FileReadError{errno});
+    const std::size_t overlap = search.match_reach() + 4;
+    window = std::max(window, 4 * overlap);
+    bool found = false;
+    while (true) {
+        auto more = fill(fd.get(), buffer, window);
+        if (!more) return std::unexpected(FileReadError{more.error()});
+        if (!*more) break;
+        // The last, possibly partial, character waits for the next window.
+        const std::size_t end = character_start(buffer, buffer.size() - 1);
+        const std::string_view part(buffer.data(), end);
+        switch (search.match(part)) {
+            case NoteMatch::NotUtf8: return NoteMatch::NotUtf8;
+            case NoteMatch::Yes: found = true; break;
+            case NoteMatch::No: break;
+        }
+        const std::size_t keep_from = character_start(buffer, end > overlap ? end - overlap : 0);
+        buffer.erase(0, keep_from);
+    }
+    const NoteMatch last = search.match(buffer);
+    if (last == NoteMatch::NotUtf8 || !found) return last;
+    return NoteMatch::Yes;
 }
 
 std::expected<std::string, FileReadError> read_text_file(const std::string& path) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/search.hpp"
+
 namespace plonte {
 
 struct FileReadError {
@@ -17,6 +19,16 @@ struct FileReadError {
 // `dir_fd`, or AT_FDCWD), unchecked. `out` keeps its capacity so a caller
 // reading many files can reuse one buffer.
 std::expected<void, FileReadError> read_file_bytes_into(int dir_fd, const std::string& path, std::string& out);
+
+// Whether the note at `path` holds the query, reading it through `buffer` in
+// windows of about `window` bytes (one window for a smaller note), so that a
+// huge note costs no more memory than a window. Windows start and end on
+// character boundaries and overlap by the search's reach, so the answer is
+// the one of matching the whole note at once: NotUtf8 when any part is not
+// UTF-8, else Yes when any window holds the query.
+std::expected<NoteMatch, FileReadError> search_file(int dir_fd, const std::string& path,
+                                                    NoteSearch& search, std::string& buffer,
+                                                    std::size_t window);
 
 std::expected<std::string, FileReadError> read_text_file(const std::string& path);
 
