@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "text/text.hpp"
+#include "text/internal.hpp"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // stamp never with an unprintable character; a --date value parses to a date
 // in range or is refused.
 #include "day/day.hpp"
+#include "day/internal.hpp"
 #include "fuzz_input.hpp"
 #include "text/text.hpp"
 

@@ -3,7 +3,7 @@
 // or give a note that reads back as the edit promised, with the body kept.
 #include <algorithm>
 
-#include "frontmatter/frontmatter.hpp"
+#include "frontmatter/internal.hpp"
 #include "fuzz_input.hpp"
 
 namespace {

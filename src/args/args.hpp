@@ -103,32 +103,14 @@ struct Stop {
 // argv[0] is the program's own name and is not parsed.
 std::expected<Matches, Stop> parse(const Command& root, std::span<const std::string_view> argv);
 
-// How an argument is named in usage lines and errors: "<TEXT>", "[TARGET]",
-// "--name <NAME>".
-std::string arg_label(const Arg& arg);
-
 // A usage error of the caller's own, rendered like the parser's.
 Stop usage_error(const Command& root, std::string message);
 
 // The text of a stop; `color` adds terminal styles.
 std::string render(const Stop& stop, bool color);
 
-// Standard output for help and version, standard error otherwise.
-int stop_stream(const Stop& stop);
-int exit_status(const Stop& stop);
-
 // Prints the stop on its stream (coloured where allowed; write failures
 // ignored) and returns its exit status.
 int finish(const Stop& stop);
-
-// Whether output to this file descriptor may be coloured, from the terminal
-// and the colour variables of the environment.
-bool use_color(int fd);
-
-// Similarity of two names in [0, 1], for "a similar ... exists" tips.
-double jaro_winkler(std::string_view a, std::string_view b);
-// The most similar candidate, if any is similar enough.
-std::optional<std::string_view> most_similar(std::string_view given,
-                                             std::span<const std::string_view> candidates);
 
 }  // namespace plonte::args

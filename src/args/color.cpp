@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include "args/args.hpp"
+#include "args/internal.hpp"
 #include "fs/fs.hpp"
 
 namespace plonte::args {

@@ -3,7 +3,7 @@
 // follow (argument groups, required arguments, a required subcommand).
 #include <algorithm>
 
-#include "args/args.hpp"
+#include "args/internal.hpp"
 #include "text/text.hpp"
 
 namespace plonte::args {

@@ -2,7 +2,7 @@
 // errors, with optional terminal styles.
 #include <algorithm>
 
-#include "args/args.hpp"
+#include "args/internal.hpp"
 
 namespace plonte::args {
 namespace {

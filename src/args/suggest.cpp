@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "args/args.hpp"
+#include "args/internal.hpp"
 
 namespace plonte::args {
 

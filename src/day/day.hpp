@@ -36,8 +36,6 @@ struct DateTime {
 inline constexpr Date min_date{-9999, 1, 1};
 inline constexpr Date max_date{9999, 12, 31};
 
-bool is_valid_date(int year, int month, int day);
-
 struct DayError {
     enum class Kind {
         InvalidDate,         // text = the --date value, detail = parse fault
@@ -54,7 +52,6 @@ struct DayError {
 
     std::string message() const;
 };
-std::string fmt_day_error(const DayError& error);
 
 // "today", "yesterday", "tomorrow" (clamped to the supported range) or a
 // strict YYYY-MM-DD.

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "day/calendar.hpp"
+#include "day/internal.hpp"
 #include "text/text.hpp"
 
 namespace plonte::strftime {

@@ -15,7 +15,6 @@ namespace plonte {
 struct SplitError {
     std::string message() const;  // "missing closing quote"
 };
-std::string fmt_split_error(const SplitError& error);
 
 std::expected<std::vector<std::string>, SplitError> split_command_words(std::string_view text);
 
@@ -33,11 +32,6 @@ struct EditorError {
 
     std::string message() const;
 };
-std::string fmt_editor_error(const EditorError& error);
-
-// "exit status: N", or "signal: N (SIGNAME)" with " (core dumped)" when the
-// process dumped core; `wait_status` as waitpid reports it.
-std::string exit_status_text(int wait_status);
 
 // Runs the editor's words with `file_path` as the last argument (one
 // argument, never split), inheriting the environment, the working folder and

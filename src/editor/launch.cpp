@@ -12,7 +12,7 @@
 #include <csignal>
 #include <utility>
 
-#include "editor/editor.hpp"
+#include "editor/internal.hpp"
 #include "fs/fs.hpp"
 #include "text/text.hpp"
 

@@ -1,7 +1,7 @@
 // Splitting a command line into words the way a POSIX shell splits a simple
 // command: blanks separate words, quotes and backslashes group and escape,
 // "#" at a word start begins a comment; nothing is expanded.
-#include "editor/editor.hpp"
+#include "editor/internal.hpp"
 
 namespace plonte {
 namespace {

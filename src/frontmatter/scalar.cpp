@@ -1,6 +1,5 @@
 // Reading scalar values: plain, single-quoted and double-quoted texts with the
 // escapes a double-quoted value may use.
-#include "frontmatter/frontmatter.hpp"
 #include "frontmatter/internal.hpp"
 
 namespace plonte {

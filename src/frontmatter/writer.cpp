@@ -1,6 +1,5 @@
 // Writing property lines: when a value must be quoted, how it is quoted, and
 // the text and list property lines that edits put into a block.
-#include "frontmatter/frontmatter.hpp"
 #include "frontmatter/internal.hpp"
 
 namespace plonte {

@@ -1,4 +1,4 @@
-// Helpers shared by the notebook store's files, not part of its interface.
+// Shared by the notebook store's files, not part of the module's interface.
 // Paths are raw bytes.
 #pragma once
 
@@ -29,3 +29,31 @@ std::expected<Probe, TargetError> probe_path(const std::string& path);
 bool is_notebook_config_file(const std::string& path, std::string_view root);
 
 }  // namespace plonte::notebook_internal
+
+namespace plonte {
+
+// ---- Errors (target_error.cpp, notebook_error.cpp) ----
+
+// The text behind each error's message().
+std::string fmt_target_error(const TargetError& error);
+std::string fmt_notebook_error(const NotebookError& error);
+
+// ---- Listing and naming (listing.cpp, target.cpp) ----
+
+// Appends the notes below `folder` to `out`, each as `relative` joined with
+// its path below `folder`, in the order the folders yield them.
+std::expected<void, TargetError> walk_notes(const std::string& folder, const std::string& relative,
+                                            std::vector<std::string>& out);
+
+// True for a name whose full lower-case form ends with ".plonte-tmp".
+bool is_temp_file_name(std::string_view name);
+
+// ---- Lock and storage (lock.cpp, note_storage.cpp) ----
+
+// Releases the lock now rather than at the end of its scope.
+void unlock_notebook(NotebookLock lock);
+
+// Opens the folder read-only and fsyncs it; the errno of either step.
+std::expected<void, int> sync_dir(const std::string& folder);
+
+}  // namespace plonte

@@ -63,8 +63,6 @@ struct TargetError {
     std::string message() const;
 };
 
-std::string fmt_target_error(const TargetError& error);
-
 std::expected<Notebook, TargetError> open_notebook(std::string_view folder);
 
 // The path of the notebook's own settings file (which need not exist), once
@@ -88,16 +86,8 @@ std::expected<NotePath, TargetError> resolve_daily_note(const Notebook& notebook
 // Every note as a path relative to the root, sorted component by component.
 std::expected<std::vector<std::string>, TargetError> list_notes(const Notebook& notebook);
 
-// Appends the notes below `folder` to `out`, each as `relative` joined with
-// its path below `folder`, in the order the folders yield them.
-std::expected<void, TargetError> walk_notes(const std::string& folder, const std::string& relative,
-                                            std::vector<std::string>& out);
-
 // `path` with `root` stripped from its front.
 std::string relative_note_path(const NotePath& note);
-
-// True for a name whose full lower-case form ends with ".plonte-tmp".
-bool is_temp_file_name(std::string_view name);
 
 // ---- Lock and note storage ------------------------------------------------
 
@@ -123,8 +113,6 @@ struct NotebookError {
     bool is() const { return std::holds_alternative<V>(value); }
     std::string message() const;
 };
-
-std::string fmt_notebook_error(const NotebookError& error);
 
 // The held exclusive lock of one notebook; unlocked and closed when it ends.
 class NotebookLock {
@@ -167,9 +155,6 @@ std::optional<std::string> locate_lock_dir(std::optional<std::string_view> xdg_s
 std::expected<NotebookLock, NotebookError> lock_notebook(std::string_view lock_dir,
                                                          const Notebook& notebook);
 
-// Releases the lock now rather than at the end of its scope.
-void unlock_notebook(NotebookLock lock);
-
 struct NoteText {
     std::string text;
     bool existed;
@@ -182,9 +167,6 @@ std::expected<NoteText, NotebookError> read_note_or_default(
 // Replaces the note through a temporary sibling, fsyncing file and folder.
 std::expected<void, NotebookError> write_note_atomically(const LockedNote& note,
                                                          std::string_view text);
-
-// Opens the folder read-only and fsyncs it; the errno of either step.
-std::expected<void, int> sync_dir(const std::string& folder);
 
 // ---- Write runners ----------------------------------------------------------
 // Each reads the locked note (or starts from `default_text` when it is

@@ -1,5 +1,6 @@
 // The messages of store errors: the lock, note reads and writes, and the
 // write runners.
+#include "notebook/internal.hpp"
 #include "notebook/notebook.hpp"
 #include "text/overloaded.hpp"
 #include "text/text.hpp"

@@ -1,5 +1,6 @@
 // The messages of target errors: opening a notebook, resolving a target,
 // listing notes.
+#include "notebook/internal.hpp"
 #include "notebook/notebook.hpp"
 #include "text/overloaded.hpp"
 #include "text/text.hpp"

@@ -2,7 +2,7 @@
 // (YYYY, MMM, dddd, hh, ...), [text] is literal, everything else is copied.
 #include <string>
 
-#include "template/template.hpp"
+#include "template/internal.hpp"
 #include "text/text.hpp"
 
 namespace plonte {

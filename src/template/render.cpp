@@ -1,6 +1,6 @@
 // Rendering a daily template: scanning for {{...}} placeholders and
 // replacing the date, time and title ones; the rest stays as written.
-#include "template/template.hpp"
+#include "template/internal.hpp"
 
 namespace plonte {
 

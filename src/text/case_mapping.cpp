@@ -4,7 +4,7 @@
 #include <cstring>
 #include <span>
 
-#include "text/text.hpp"
+#include "text/internal.hpp"
 #include "text/unicode_tables.hpp"
 
 namespace plonte {

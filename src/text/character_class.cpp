@@ -2,7 +2,7 @@
 // and Grapheme_Extend.
 #include <algorithm>
 
-#include "text/text.hpp"
+#include "text/internal.hpp"
 #include "text/unicode_tables.hpp"
 
 namespace plonte {

@@ -1,5 +1,5 @@
 // The escaped form of a user text shown inside a message.
-#include "text/text.hpp"
+#include "text/internal.hpp"
 
 namespace plonte {
 namespace {

@@ -22,7 +22,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "text/text.hpp"
+#include "text/internal.hpp"
 
 namespace plonte {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "text/text.hpp"
+#include "text/internal.hpp"
 
 namespace plonte {
 

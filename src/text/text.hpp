@@ -53,14 +53,6 @@ std::uint64_t fnv1a_64(std::string_view bytes);
 // Full case folding (C and F mappings, no normalization). Ill-formed bytes
 // pass through unchanged. ASCII text takes a fast path.
 std::string case_fold(std::string_view text);
-// Appends the folded form of `text` to `out` (lets callers reuse a buffer).
-void case_fold_into(std::string& out, std::string_view text);
-
-// The length of the run of ASCII bytes that starts `text`.
-std::size_t ascii_prefix_length(std::string_view text);
-// Appends the run of ASCII bytes that starts `text` to `out` with A-Z
-// lowered (folding and lower-casing agree on ASCII); returns its length.
-std::size_t append_ascii_prefix_lowered(std::string& out, std::string_view text);
 
 // Full lower-case mapping (special casing included, no context-sensitive rules).
 std::string to_lower_full(std::string_view text);
@@ -68,18 +60,6 @@ std::string to_lower_full(std::string_view text);
 // Case-insensitive equality of names: ASCII texts compare with ASCII letters
 // folded, anything else after full case folding.
 bool equal_ignoring_case(std::string_view a, std::string_view b);
-
-enum class GeneralCategory : std::uint8_t {
-    Lu, Ll, Lt, Lm, Lo,
-    Mn, Mc, Me,
-    Nd, Nl, No,
-    Pc, Pd, Ps, Pe, Pi, Pf, Po,
-    Sm, Sc, Sk, So,
-    Zs, Zl, Zp,
-    Cc, Cf, Cs, Co, Cn,
-};
-GeneralCategory general_category(char32_t code_point);
-bool is_grapheme_extend(char32_t code_point);
 
 // U+0000-U+0008, U+000A-U+001F, U+007F-U+009F, U+2028, U+2029, U+FFFE, U+FFFF.
 // Tab is printable.

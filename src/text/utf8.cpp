@@ -6,7 +6,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "text/text.hpp"
+#include "text/internal.hpp"
 
 namespace plonte {
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "args/args.hpp"
+#include "args/internal.hpp"
 
 namespace plonte::args {
 namespace {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "day/day.hpp"
+#include "day/internal.hpp"
 #include "day/strftime.hpp"
 
 namespace plonte {

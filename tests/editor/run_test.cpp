@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "editor/editor.hpp"
+#include "editor/internal.hpp"
 
 namespace plonte {
 namespace {

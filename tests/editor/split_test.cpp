@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor.hpp"
+#include "editor/internal.hpp"
 
 namespace plonte {
 namespace {

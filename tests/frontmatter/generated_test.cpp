@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "frontmatter/frontmatter.hpp"
+#include "frontmatter/internal.hpp"
 #include "support/commonmark_examples.hpp"
 
 namespace plonte {

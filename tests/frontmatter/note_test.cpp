@@ -1,7 +1,7 @@
 // Splitting a note into byte order mark, block and body, and joining it again.
 #include <gtest/gtest.h>
 
-#include "frontmatter/frontmatter.hpp"
+#include "frontmatter/internal.hpp"
 #include "support/commonmark_examples.hpp"
 
 namespace plonte {

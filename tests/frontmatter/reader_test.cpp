@@ -2,7 +2,7 @@
 // keys, and the foreign-block test; and writing values back.
 #include <gtest/gtest.h>
 
-#include "frontmatter/frontmatter.hpp"
+#include "frontmatter/internal.hpp"
 
 namespace plonte {
 namespace {

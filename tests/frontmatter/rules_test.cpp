@@ -1,7 +1,7 @@
 // The property key and value rules and the messages of FrontmatterError.
 #include <gtest/gtest.h>
 
-#include "frontmatter/frontmatter.hpp"
+#include "frontmatter/internal.hpp"
 
 namespace plonte {
 namespace {

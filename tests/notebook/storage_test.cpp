@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "notebook/fixture.hpp"
+#include "notebook/internal.hpp"
 
 namespace plonte {
 namespace {

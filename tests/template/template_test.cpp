@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "template/template.hpp"
+#include "template/internal.hpp"
 
 namespace plonte {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "text/text.hpp"
+#include "text/internal.hpp"
 
 namespace plonte {
 namespace {
