@@ -43,6 +43,9 @@ TEST_F(LimitsTest, OutOfMemoryIsOneReportAndTheNoteStays) {
     const std::string huge_notebook = root + "/huge";
     const std::string huge = huge_notebook + "/huge.md";
     make_sparse_note(huge, 20 * 1024 * mib);
+    // Larger than the limit, but search reads a note in windows.
+    const std::string large_notebook = root + "/large";
+    make_sparse_note(large_notebook + "/large.md", 256 * mib);
     limits = {{RLIMIT_AS, 128 * mib}};
     struct Case {
         std::vector<std::string> args;
@@ -51,11 +54,11 @@ TEST_F(LimitsTest, OutOfMemoryIsOneReportAndTheNoteStays) {
     };
     const std::string oom = "plonte: out of memory\n";
     const Case cases[] = {
-        // Reading and searching hold a note once.
+        // Reading holds a note once; searching, a window of it.
         {{"read", "big.md"}, 0, ""},
         {{"search", "absent"}, 1, ""},
         {{"read", "huge.md", "--notebook", huge_notebook}, 1, oom},
-        {{"search", "absent", "--notebook", huge_notebook}, 1, oom},
+        {{"search", "absent", "--notebook", large_notebook}, 1, ""},
         {{"frontmatter", "get", "title", "huge.md", "--notebook", huge_notebook}, 1, oom},
         {{"check", "--match", "x", "huge.md", "--notebook", huge_notebook}, 1, oom},
         {{"append", "hi", "big.md"}, 1, oom},
