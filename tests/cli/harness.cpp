@@ -121,29 +121,12 @@ RunResult run_in_child(const std::function<void()>& body, const RunOptions& opti
 }
 
 void CliTest::SetUp() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "plonte-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) FAIL() << "mkdtemp failed";
-    root = std::filesystem::canonical(pattern).string();
     home = root + "/home";
     notebook = root + "/notebook";
     std::filesystem::create_directories(home);
     std::filesystem::create_directories(notebook);
     cwd = root;
     env = {{"HOME", home}, {"TZ", "UTC"}, {"PATH", "/usr/bin:/bin"}};
-}
-
-void CliTest::TearDown() {
-    if (root.empty()) return;
-    std::error_code ignored;
-    // A test may have taken permissions away; give them back so removal works.
-    for (auto it = std::filesystem::recursive_directory_iterator(
-             root, std::filesystem::directory_options::skip_permission_denied, ignored);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-        if (it->is_directory(ignored) && !it->is_symlink(ignored))
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ignored);
-    }
-    std::filesystem::remove_all(root, ignored);
 }
 
 RunResult CliTest::run(const std::vector<std::string>& args) const {

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scratch_folder.hpp"
+
 namespace plonte::cli_test {
 
 struct RunResult {
@@ -57,7 +59,6 @@ RunResult run_in_child(const std::function<void()>& body, const RunOptions& opti
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // Runs plonte with `env`, working folder `cwd` (default: root),
     // and the other run options of the same names.
@@ -72,7 +73,8 @@ protected:
     static std::string read_file(const std::string& path);
     static bool exists(const std::string& path);
 
-    std::string root;
+    test_support::ScratchFolder scratch{"plonte-test"};
+    std::string root = scratch.path();
     std::string home;
     std::string notebook;
     std::string cwd;

@@ -1,5 +1,4 @@
-// A fresh folder for one test, removed with everything in it afterwards, and
-// small file helpers.
+// A scratch folder for one test, and small file helpers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,16 +10,12 @@
 #include <sstream>
 #include <string>
 
+#include "support/scratch_folder.hpp"
+
 namespace plonte::testing {
 
 class TempDirTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "plonte-config-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
@@ -40,7 +35,8 @@ protected:
         return ::lstat(file.c_str(), &st) == 0;
     }
 
-    std::string dir_;
+    test_support::ScratchFolder scratch_{"plonte-config"};
+    std::string dir_ = scratch_.path();
 };
 
 }  // namespace plonte::testing

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "editor/internal.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace plonte {
 namespace {
@@ -18,12 +19,6 @@ namespace fs = std::filesystem;
 
 class RunEditor : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "plonte-editor-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
 
     std::string script(const std::string& name, const std::string& body, bool executable = true) {
         const fs::path path = dir / name;
@@ -38,7 +33,8 @@ protected:
         return text.str();
     }
 
-    fs::path dir;
+    test_support::ScratchFolder scratch_{"plonte-editor"};
+    fs::path dir = scratch_.path();
 };
 
 TEST_F(RunEditor, PassesWordsThenTheFileUnsplit) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_folder.hpp"
 #include "text/text.hpp"
 
 namespace plonte {
@@ -24,9 +25,8 @@ NoteMatch expected_match(const std::string& text, const std::string& query) {
 }
 
 TEST(SearchFile, WindowsAgreeWithTheWholeNote) {
-    char folder[] = "/tmp/plonte-search-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
-    const std::string path = std::string(folder) + "/note.md";
+    const test_support::ScratchFolder folder("plonte-search");
+    const std::string path = folder.path() + "/note.md";
     const std::vector<std::string> pieces = {
         "the ", "THE ", "s", "S", "ss", "fi", "k ", "\u00df", "\u1e9e", "\ufb01", "\u212a", "\u0130",
         "\u00e9", "\u03a3", "\u6771\u4eac", "\U0001F600", "\n", " ", std::string(70, 'a'),
@@ -52,8 +52,6 @@ TEST(SearchFile, WindowsAgreeWithTheWholeNote) {
             ASSERT_EQ(*found, expected_match(text, query)) << "window " << window;
         }
     }
-    std::remove(path.c_str());
-    ::rmdir(folder);
 }
 
 }  // namespace

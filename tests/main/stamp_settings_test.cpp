@@ -9,6 +9,8 @@
 #include <regex>
 #include <unistd.h>
 
+#include "support/scratch_folder.hpp"
+
 namespace plonte {
 namespace {
 
@@ -70,9 +72,6 @@ TEST(MakeStampSettings, FillsDefaultsAndKeepsSettings) {
 class StampTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/plonte-stamp-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        base_ = fs::canonical(pattern);
         root_ = base_ / "notebook";
         fs::create_directories(root_ / "journal" / "2024");
         fs::create_directories(root_ / "work");
@@ -81,7 +80,6 @@ protected:
         fs::create_directory_symlink("journal", root_ / "daily");
         fs::create_directory_symlink(base_ / "outside", root_ / "away");
     }
-    void TearDown() override { fs::remove_all(base_); }
 
     NotePath note(const std::string& relative) const {
         return NotePath{(root_ / relative).string(), root_.string()};
@@ -93,7 +91,8 @@ protected:
         return stamp_text_for_note(settings, note(relative)).has_value();
     }
 
-    fs::path base_;
+    test_support::ScratchFolder scratch_{"plonte-stamp"};
+    fs::path base_ = scratch_.path();
     fs::path root_;
 };
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "notebook/notebook.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace plonte::testing {
 
@@ -34,17 +35,9 @@ inline bool holds_unprivileged(const std::function<bool()>& check) {
 class ScratchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "plonte-nb-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        // Canonical, so that expected note paths compare as text.
-        scratch_ = std::filesystem::canonical(pattern).string();
         root_ = scratch_ + "/nb";
         std::filesystem::create_directory(root_);
         notebook_ = Notebook{root_};
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(scratch_, ec);
     }
 
     std::string at(const std::string& relative) const { return root_ + "/" + relative; }
@@ -71,7 +64,8 @@ protected:
         return ::lstat(path.c_str(), &st) == 0;
     }
 
-    std::string scratch_;
+    test_support::ScratchFolder scratch_folder_{"plonte-nb"};
+    std::string scratch_ = scratch_folder_.path();
     std::string root_;
     Notebook notebook_;
 };
