@@ -101,7 +101,7 @@ inline std::vector<CommonMarkExample> read_commonmark_examples(const std::string
 }
 
 inline std::string commonmark_examples_path() {
-    return std::string(PLONTE_TEST_DATA) + "/commonmark/spec-0.30.txt";
+    return std::string(PLONTE_TEST_DATA) + "/commonmark/commonmark-0.30.txt";
 }
 
 }  // namespace plonte::testing
