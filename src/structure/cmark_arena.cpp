@@ -1,11 +1,19 @@
-// The arena behind a CommonMark parse: small allocations are cut from chunks
-// and never freed one by one; large ones (growing text buffers) get blocks of
-// their own so that growing them reallocates instead of piling up copies.
+// The arena behind a CommonMark parse. Small blocks are cut from chunks,
+// and a freed one goes on a list of its size for the parser's next block of
+// that size; large ones (growing text buffers) get blocks of their own so
+// that growing them reallocates instead of piling up copies. Chunks of 2 MiB
+// and more are mapped on huge-page boundaries and marked for huge pages: a
+// parse touches many megabytes, and faulting them in 4 KiB at a time costs
+// more than the parse itself.
 #include "structure/cmark_arena.hpp"
 
+#include <sys/mman.h>
+
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace plonte {
 namespace {
@@ -13,32 +21,81 @@ namespace {
 constexpr std::size_t kAlign = 16;
 constexpr std::size_t kFirstChunk = std::size_t{64} << 10;
 constexpr std::size_t kMaxChunk = std::size_t{4} << 20;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kLarge = std::size_t{16} << 10;
 
-// Every allocation is preceded by its size, and by whether it is large.
-struct Header {
-    std::size_t size;
-    std::size_t large;
-};
-static_assert(sizeof(Header) == kAlign);
+// Every block is preceded by one word: the block's whole size (a multiple of
+// kAlign, header included) for a small block, or the size asked for with the
+// low bit set for a large one. The header sits just before an aligned
+// address, so a small block's size is its asked size plus the header,
+// rounded up.
+using Header = std::size_t;
+constexpr std::size_t kLargeBit = 1;
 
-Header* header_of(void* p) { return static_cast<Header*>(p) - 1; }
+constexpr std::size_t round_up(std::size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
+constexpr std::size_t block_size(std::size_t size) { return round_up(size + sizeof(Header)); }
 
-std::size_t round_up(std::size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
+Header& header_of(void* p) { return *(static_cast<Header*>(p) - 1); }
 
 thread_local CmarkArena* current = nullptr;
 
 }  // namespace
 
-// Both keep what follows them aligned.
+// Both keep the space after them aligned.
 struct CmarkArena::Chunk {
     Chunk* next;
-    std::size_t pad;
+    std::size_t size;  // of the space after this header
 };
 struct CmarkArena::Large {
     Large* prev;
     Large* next;
+    std::size_t pad;  // so that the block after the header is aligned
 };
+static_assert(sizeof(CmarkArena::Large) + sizeof(Header) == 2 * kAlign);
+static_assert(block_size(kLarge - 1) / kAlign < CmarkArena::kSizeClasses);
+
+namespace {
+
+// Chunks of dropped arenas, kept for the next parse on this thread.
+struct KeptChunks {
+    std::vector<void*> chunks;  // each a Chunk, its size in its header
+    ~KeptChunks() { drop(); }
+    void drop();
+};
+thread_local KeptChunks kept;
+
+bool mapped(std::size_t size) { return size >= kHugePage; }
+
+void* map_chunk(std::size_t bytes) {
+    // Over-map by a huge page and cut the ends off, so that the chunk starts
+    // on a huge-page boundary.
+    void* raw = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+    if (aligned > start) munmap(raw, aligned - start);
+    const std::uintptr_t end = start + bytes + kHugePage;
+    if (end > aligned + bytes) munmap(reinterpret_cast<void*>(aligned + bytes), end - (aligned + bytes));
+    void* chunk = reinterpret_cast<void*>(aligned);
+    (void)madvise(chunk, bytes, MADV_HUGEPAGE);  // only advice: without it the chunk still works
+    return chunk;
+}
+
+}  // namespace
+
+void KeptChunks::drop() {
+    for (void* p : chunks) {
+        auto* chunk = static_cast<CmarkArena::Chunk*>(p);
+        const std::size_t bytes = sizeof(CmarkArena::Chunk) + chunk->size;
+        if (mapped(bytes)) {
+            munmap(p, bytes);
+        } else {
+            std::free(p);
+        }
+    }
+    chunks.clear();
+    chunks.shrink_to_fit();
+}
 
 CmarkArena::CmarkArena() : chunk_size_(kFirstChunk), outer_(current) { current = this; }
 
@@ -46,7 +103,17 @@ CmarkArena::~CmarkArena() {
     current = outer_;
     while (chunks_ != nullptr) {
         Chunk* next = chunks_->next;
-        std::free(chunks_);
+        try {
+            kept.chunks.push_back(chunks_);
+        } catch (...) {
+            // No room to keep it: give it back.
+            const std::size_t bytes = sizeof(Chunk) + chunks_->size;
+            if (mapped(bytes)) {
+                munmap(chunks_, bytes);
+            } else {
+                std::free(chunks_);
+            }
+        }
         chunks_ = next;
     }
     while (large_ != nullptr) {
@@ -68,63 +135,126 @@ void CmarkArena::fail() {
     std::longjmp(*jump_, 1);
 }
 
+void CmarkArena::new_chunk() {
+    Chunk* chunk = nullptr;
+    if (!kept.chunks.empty()) {
+        chunk = static_cast<Chunk*>(kept.chunks.back());
+        kept.chunks.pop_back();
+    } else {
+        const std::size_t bytes = sizeof(Chunk) + chunk_size_;
+        void* p = mapped(bytes) ? map_chunk(bytes) : std::malloc(bytes);
+        if (p == nullptr) fail();
+        chunk = static_cast<Chunk*>(p);
+        chunk->size = chunk_size_;
+        if (chunk_size_ < kMaxChunk) chunk_size_ *= 2;
+    }
+    chunk->next = chunks_;
+    chunks_ = chunk;
+    // A block's header takes the word before an aligned address.
+    next_ = reinterpret_cast<char*>(chunk + 1) + (kAlign - sizeof(Header));
+    limit_ = reinterpret_cast<char*>(chunk + 1) + chunk->size;
+}
+
 void* CmarkArena::allocate(std::size_t size) {
     if (size > SIZE_MAX / 2) fail();
-    const std::size_t need = sizeof(Header) + round_up(size);
     if (size >= kLarge) {
-        auto* block = static_cast<Large*>(std::malloc(sizeof(Large) + need));
+        auto* block = static_cast<Large*>(std::malloc(sizeof(Large) + sizeof(Header) + size));
         if (block == nullptr) fail();
         block->prev = nullptr;
         block->next = large_;
         if (large_ != nullptr) large_->prev = block;
         large_ = block;
         auto* h = reinterpret_cast<Header*>(block + 1);
-        *h = Header{size, 1};
+        *h = (size << 1) | kLargeBit;
         return h + 1;
     }
-    if (static_cast<std::size_t>(limit_ - next_) < need) {
-        auto* chunk = static_cast<Chunk*>(std::malloc(sizeof(Chunk) + chunk_size_));
-        if (chunk == nullptr) fail();
-        chunk->next = chunks_;
-        chunks_ = chunk;
-        next_ = reinterpret_cast<char*>(chunk + 1);
-        limit_ = next_ + chunk_size_;
-        if (chunk_size_ < kMaxChunk) chunk_size_ *= 2;
-    }
+    const std::size_t bytes = block_size(size);
+    if (void* p = take_freed(bytes)) return p;
+    if (static_cast<std::size_t>(limit_ - next_) < bytes) new_chunk();
     auto* h = reinterpret_cast<Header*>(next_);
-    next_ += need;
-    *h = Header{size, 0};
+    next_ += bytes;
+    *h = bytes;
     return h + 1;
+}
+
+// Freed blocks are kept by size, with a bitmap of the sizes that have any,
+// and a request takes the smallest freed block that holds it, cut to size:
+// the parser frees each paragraph's line buffer only once it parses the
+// paragraph's inlines, whose own blocks are of other sizes.
+void CmarkArena::keep_freed(void* p) {
+    const std::size_t size_class = header_of(p) / kAlign;
+    void*& list = free_[size_class];
+    *static_cast<void**>(p) = list;
+    list = p;
+    freed_sizes_[size_class / 64] |= std::uint64_t{1} << (size_class % 64);
+}
+
+void* CmarkArena::take_freed(std::size_t bytes) {
+    std::size_t size_class = bytes / kAlign;
+    std::size_t word = size_class / 64;
+    std::uint64_t bits = freed_sizes_[word] & (~std::uint64_t{0} << (size_class % 64));
+    while (bits == 0) {
+        if (++word == kFreedWords) return nullptr;
+        bits = freed_sizes_[word];
+    }
+    size_class = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+    void*& list = free_[size_class];
+    void* p = list;
+    list = *static_cast<void**>(p);
+    if (list == nullptr) freed_sizes_[word] &= ~(std::uint64_t{1} << (size_class % 64));
+    const std::size_t have = header_of(p);
+    if (have > bytes) {
+        // The rest becomes a freed block of its own.
+        header_of(p) = bytes;
+        void* rest = static_cast<char*>(p) + bytes;
+        header_of(rest) = have - bytes;
+        keep_freed(rest);
+    }
+    return p;
 }
 
 void* CmarkArena::reallocate(void* p, std::size_t size) {
     if (p == nullptr) return allocate(size);
-    Header* h = header_of(p);
-    if (h->large != 0 && size >= kLarge) {
-        if (size > SIZE_MAX / 2) fail();
-        auto* block = reinterpret_cast<Large*>(h) - 1;
+    if (size > SIZE_MAX / 2) fail();
+    const Header h = header_of(p);
+    if ((h & kLargeBit) != 0 && size >= kLarge) {
+        auto* block = reinterpret_cast<Large*>(static_cast<Header*>(p) - 1) - 1;
         Large* const prev = block->prev;
         Large* const next = block->next;
-        auto* moved = static_cast<Large*>(std::realloc(block, sizeof(Large) + sizeof(Header) + round_up(size)));
+        auto* moved = static_cast<Large*>(std::realloc(block, sizeof(Large) + sizeof(Header) + size));
         if (moved == nullptr) fail();  // the old block is still linked and freed with the arena
         (prev != nullptr ? prev->next : large_) = moved;
         if (next != nullptr) next->prev = moved;
         auto* mh = reinterpret_cast<Header*>(moved + 1);
-        mh->size = size;
+        *mh = (size << 1) | kLargeBit;
         return mh + 1;
     }
-    if (h->large == 0 && size <= h->size) return p;
+    const std::size_t room = (h & kLargeBit) != 0 ? h >> 1 : h - sizeof(Header);
+    if ((h & kLargeBit) == 0) {
+        if (size <= room) return p;
+        // The newest block of the chunk grows where it is.
+        char* const end = static_cast<char*>(p) - sizeof(Header) + h;
+        const std::size_t bytes = block_size(size);
+        if (size < kLarge && end == next_ && static_cast<std::size_t>(limit_ - next_) >= bytes - h) {
+            next_ += bytes - h;
+            header_of(p) = bytes;
+            return p;
+        }
+    }
     void* q = allocate(size);
-    std::memcpy(q, p, h->size < size ? h->size : size);
+    std::memcpy(q, p, room < size ? room : size);
     release(p);
     return q;
 }
 
 void CmarkArena::release(void* p) {
     if (p == nullptr) return;
-    Header* h = header_of(p);
-    if (h->large == 0) return;  // dropped with its chunk
-    auto* block = reinterpret_cast<Large*>(h) - 1;
+    const Header h = header_of(p);
+    if ((h & kLargeBit) == 0) {
+        keep_freed(p);
+        return;
+    }
+    auto* block = reinterpret_cast<Large*>(static_cast<Header*>(p) - 1) - 1;
     (block->prev != nullptr ? block->prev->next : large_) = block->next;
     if (block->next != nullptr) block->next->prev = block->prev;
     std::free(block);

@@ -8,6 +8,8 @@
 
 #include <csetjmp>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 
 namespace plonte {
 
@@ -39,24 +41,39 @@ public:
         return true;
     }
 
-private:
+    // The memory behind the blocks, defined with the allocator. A dropped
+    // arena leaves its chunks to the next arena on its thread: an edit parses
+    // the note and then its candidate, and the second parse reuses memory
+    // that is already mapped instead of faulting in fresh pages.
     struct Chunk;
     struct Large;
+
+    // Small blocks come in multiples of 16 bytes below 16 KiB and a header.
+    static constexpr std::size_t kSizeClasses = (std::size_t{16} << 10) / 16 + 2;
+
+private:
 
     void* allocate(std::size_t size);
     void* reallocate(void* p, std::size_t size);
     void release(void* p);
+    void new_chunk();
+    void keep_freed(void* p);
+    void* take_freed(std::size_t bytes);
     [[noreturn]] void fail();
 
     static void* c_calloc(std::size_t count, std::size_t size);
     static void* c_realloc(void* p, std::size_t size);
     static void c_free(void* p);
 
-    Chunk* chunks_ = nullptr;  // small allocations, newest chunk first
+    Chunk* chunks_ = nullptr;  // small blocks, newest chunk first
     Large* large_ = nullptr;   // allocations with a block of their own
     char* next_ = nullptr;     // free space of the newest chunk
     char* limit_ = nullptr;
     std::size_t chunk_size_;
+    // Freed small blocks, one list per block size, and which lists hold any.
+    static constexpr std::size_t kFreedWords = (kSizeClasses + 63) / 64;
+    std::unique_ptr<void*[]> free_{new void*[kSizeClasses]()};
+    std::uint64_t freed_sizes_[kFreedWords] = {};
     std::jmp_buf* jump_ = nullptr;
     CmarkArena* outer_;
 };

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <new>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "structure/cmark_arena.hpp"
 #include "structure/markdown.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -57,6 +62,63 @@ TEST(ParserMemory, LargeAndSmallBuffers) {
     EXPECT_EQ(events[3].tag, MdTag::CodeBlock);
     EXPECT_TRUE(events[3].fenced);
     EXPECT_EQ(events[3].end, 100'002u + 4 + 50'001 + 4);
+}
+
+// The parser's calls in a random order, small and large, with sizes that
+// cut freed blocks and grow blocks in place: every live block keeps its own
+// bytes, and a block handed out zeroed is zero, also in a later arena that
+// reuses the chunks of this one.
+TEST(ParserMemory, BlocksKeepTheirBytes) {
+    struct Block {
+        unsigned char* data;
+        std::size_t size;
+        unsigned char fill;
+    };
+    const auto intact = [](const Block& b) {
+        for (std::size_t i = 0; i < b.size; ++i)
+            if (b.data[i] != b.fill) return false;
+        return true;
+    };
+    std::mt19937 random(7);
+    const auto any_size = [&] {
+        const std::size_t kinds[] = {1, 8, 24, 40, 120, 500, 4'000, 16'383, 16'384, 40'000};
+        const std::size_t base = kinds[random() % std::size(kinds)];
+        return base + random() % (base / 2 + 1);
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        CmarkArena arena;
+        cmark_mem* mem = arena.mem();
+        std::vector<Block> live;
+        unsigned char next_fill = 1;
+        for (int step = 0; step < 20'000; ++step) {
+            const unsigned op = random() % 4;
+            if (op < 2 || live.empty()) {
+                const std::size_t size = any_size();
+                auto* data = static_cast<unsigned char*>(mem->calloc(1, size));
+                ASSERT_TRUE(std::all_of(data, data + size, [](unsigned char c) { return c == 0; }));
+                live.push_back({data, size, next_fill++});
+                std::memset(data, live.back().fill, size);
+            } else {
+                const std::size_t k = random() % live.size();
+                Block& b = live[k];
+                ASSERT_TRUE(intact(b));
+                if (op == 2) {
+                    // Grow by a little (in place when it is the newest) or a lot.
+                    const std::size_t size = random() % 2 ? b.size + 1 + random() % 64 : any_size();
+                    b.data = static_cast<unsigned char*>(mem->realloc(b.data, size));
+                    ASSERT_TRUE(intact({b.data, std::min(b.size, size), b.fill}));
+                    b.size = size;
+                    std::memset(b.data, b.fill, size);
+                } else {
+                    mem->free(b.data);
+                    live[k] = live.back();
+                    live.pop_back();
+                }
+            }
+        }
+        for (const Block& b : live) ASSERT_TRUE(intact(b));
+    }
 }
 
 }  // namespace
