@@ -141,12 +141,14 @@ void CmarkArena::new_chunk() {
         chunk = static_cast<Chunk*>(kept.chunks.back());
         kept.chunks.pop_back();
     } else {
-        const std::size_t bytes = sizeof(Chunk) + chunk_size_;
+        const std::size_t bytes = chunk_size_;
         void* p = mapped(bytes) ? map_chunk(bytes) : std::malloc(bytes);
         if (p == nullptr) fail();
         chunk = static_cast<Chunk*>(p);
-        chunk->size = chunk_size_;
-        if (chunk_size_ < kMaxChunk) chunk_size_ *= 2;
+        chunk->size = bytes - sizeof(Chunk);
+        // A small note's tree fits in the first chunk; past it, chunks are
+        // at least a huge page.
+        chunk_size_ = chunk_size_ < kHugePage ? kHugePage : kMaxChunk;
     }
     chunk->next = chunks_;
     chunks_ = chunk;
