@@ -14,6 +14,10 @@ class Views final : public MdEventSink {
 public:
     Views(const LineIndex& lines, PreparedNote& note, ItemContents contents)
         : outline(lines), signatures_(note.signatures) {
+        // Most blocks begin a line of their own: sized once for a typical
+        // note rather than copied while it doubles. Capacity not written to
+        // costs no memory.
+        note.signatures.reserve(lines.breaks().size() + 16);
         if (contents == ItemContents::Yes) items_.emplace(note.item_contents);
     }
     void event(const MdEvent& e) override {
