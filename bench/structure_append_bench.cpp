@@ -46,7 +46,14 @@ std::size_t run(std::string_view mode, const std::string& note) {
         cmark_node_free(doc);
         return 1;
     }
-    if (mode == "events") return plonte::parse_markdown(note).size();
+    if (mode == "events") {
+        struct Count final : plonte::MdEventSink {
+            std::size_t n = 0;
+            void event(const plonte::MdEvent&) override { ++n; }
+        } count;
+        plonte::parse_markdown(note, count);
+        return count.n;
+    }
     if (mode == "section") return plonte::append_entry(note, "- new entry", kSection)->size();
     // Plain text would continue the section's last paragraph: the second layout places it.
     if (mode == "text") return plonte::append_entry(note, "new entry", kSection)->size();

@@ -225,6 +225,11 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
     };
     const bool needed = placement->blank_needed;
     const std::array<Layout, 4> layouts = {{{needed, false}, {true, false}, {needed, true}, {true, true}}};
+    // The outline is done with; the candidates' signatures share one vector,
+    // sized for the old blocks, the entry's and the few a layout may add.
+    prepared->outline = Outline{};
+    std::vector<BlockSignature> new_signatures;
+    new_signatures.reserve(old_signatures.size() + entry_count + 16);
     for (std::size_t i = 0; i < layouts.size(); ++i) {
         const Layout layout = layouts[i];
         if (i > 0 && layout == layouts[i - 1]) continue;
@@ -241,8 +246,7 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
         // starts where it did.
         if (body_offset(candidate) != offset) continue;
         const std::size_t growth = candidate.size() - note.size();
-        const std::vector<BlockSignature> new_signatures =
-            collect_block_signatures(std::string_view(candidate).substr(offset));
+        collect_block_signatures_into(std::string_view(candidate).substr(offset), new_signatures);
         if (!blocks_kept(old_signatures, new_signatures, point, growth, newline_size)) continue;
         // An entry heading must not adopt the headings after it.
         if (!heading_hierarchy_kept(old_links(growth), heading_parent_links(collect_headings(new_signatures))))

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "structure/line_index.hpp"
@@ -52,21 +53,24 @@ struct Outline {
     std::vector<Range> blockquotes;
 };
 
+// Kept for every block of a note and of each candidate edit of it, so it is
+// small: cmark's list start is an int, a heading level at most 6.
 struct BlockKind {
-    enum class Tag { Paragraph, Heading, List, Item, CodeBlock, HtmlBlock, BlockQuote, Rule };
+    enum class Tag : std::uint8_t { Paragraph, Heading, List, Item, CodeBlock, HtmlBlock, BlockQuote, Rule };
     Tag tag = Tag::Paragraph;
-    int level = 0;                        // Heading only
-    std::optional<std::int64_t> list_start;  // List only: none for a bullet list
+    std::uint8_t level = 0;          // Heading only
+    std::optional<int> list_start;   // List only: none for a bullet list
     bool operator==(const BlockKind&) const = default;
 };
 
 struct BlockSignature {
     BlockKind kind;
-    std::size_t depth = 0;
+    std::uint32_t depth = 0;
     std::size_t start = 0;
     std::size_t end = 0;
     bool operator==(const BlockSignature&) const = default;
 };
+static_assert(sizeof(BlockSignature) <= 32);
 
 struct HeadingMark {
     int level = 1;
@@ -80,12 +84,37 @@ struct HeadingLink {
     bool operator==(const HeadingLink&) const = default;
 };
 
+// The outline, built event by event from a parse of the body that `lines`
+// indexes; the index must outlive the builder.
+class OutlineBuilder final : public MdEventSink {
+public:
+    explicit OutlineBuilder(const LineIndex& lines) : lines_(lines) {}
+    void event(const MdEvent& e) override;
+    Outline take() { return std::move(outline_); }
+
+private:
+    const LineIndex& lines_;
+    Outline outline_;
+    std::size_t quote_depth_ = 0;
+    std::vector<std::size_t> item_columns_;  // of the open items, innermost last
+};
+
+// The block signatures, built event by event into `out`, which the caller may
+// have reserved.
+class SignatureBuilder final : public MdEventSink {
+public:
+    explicit SignatureBuilder(std::vector<BlockSignature>& out) : out_(out) {}
+    void event(const MdEvent& e) override;
+
+private:
+    std::vector<BlockSignature>& out_;
+    std::uint32_t depth_ = 0;
+};
+
 Outline build_outline(std::string_view body);
 std::vector<BlockSignature> collect_block_signatures(std::string_view text);
-// The same from the events of one parse of the text, so that one parse serves
-// both views.
-Outline build_outline(std::string_view body, const std::vector<MdEvent>& events);
-std::vector<BlockSignature> collect_block_signatures(const std::vector<MdEvent>& events);
+// Parses `text` once more into `out`, which keeps its capacity.
+void collect_block_signatures_into(std::string_view text, std::vector<BlockSignature>& out);
 std::vector<Range> code_block_ranges(const std::vector<BlockSignature>& signatures);
 std::vector<HeadingMark> collect_headings(const std::vector<BlockSignature>& signatures);
 std::vector<HeadingMark> collect_headings_shifted(const std::vector<BlockSignature>& signatures,
@@ -163,6 +192,30 @@ bool starts_with_ascii_letter(std::string_view text);
 bool has_nested_item(const std::vector<Range>& items, std::size_t index, std::string_view body,
                      Range bullet_text);
 
+// What a removal needs to know of an item's content: where the inline text
+// of its only paragraph lies, or none when the item holds anything else (a
+// second paragraph, a nested list, code, a quote) or no text.
+struct ItemContent {
+    std::size_t start = 0;  // the item's range
+    std::size_t end = 0;
+    std::size_t text_start = SIZE_MAX;  // SIZE_MAX: not a single paragraph
+    std::size_t text_end = 0;
+};
+
+// Gathers an ItemContent for every item of a parse, in document order.
+class ItemContentBuilder final : public MdEventSink {
+public:
+    explicit ItemContentBuilder(std::vector<ItemContent>& out) : out_(out) {}
+    void event(const MdEvent& e) override;
+
+private:
+    void give_up();
+
+    std::vector<ItemContent>& out_;
+    std::size_t live_ = SIZE_MAX;  // the item whose content is still being read
+    std::size_t paragraphs_ = 0;   // in the live item
+};
+
 // Whether the item is one paragraph starting on its marker line; when it is,
 // `cut_end` is the end of the lines to cut.
 struct SingleParagraphEnd {
@@ -172,8 +225,8 @@ struct SingleParagraphEnd {
 SingleParagraphEnd single_paragraph_item_end(std::string_view body, Range item,
                                              std::size_t marker_line_start,
                                              std::size_t marker_line_end);
-// The same with the events of the body's parse.
-SingleParagraphEnd single_paragraph_item_end(std::string_view body, const std::vector<MdEvent>& events,
+// The same with the item contents of the body's parse.
+SingleParagraphEnd single_paragraph_item_end(std::string_view body, const std::vector<ItemContent>& contents,
                                              Range item, std::size_t marker_line_start,
                                              std::size_t marker_line_end);
 std::string cut_range(std::string_view text, std::size_t start, std::size_t end);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,9 @@ public:
     explicit LineIndex(std::string_view text);
 
     std::string_view text() const { return text_; }
+
+    // The offset of every carriage return and line feed, in order.
+    std::span<const std::size_t> breaks() const { return breaks_; }
 
     // The offset after the last carriage return or line feed before `offset`
     // (0 when there is none).

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <span>
 #include <utility>
 
 #include "structure/cmark_arena.hpp"
@@ -23,30 +24,34 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 // saw it: a leading byte order mark is dropped and every NUL became U+FFFD.
 class LineMap {
 public:
-    explicit LineMap(std::string_view text) : text_(text) {
-        starts_.push_back(0);
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            if (text[i] == '\n' || text[i] == '\r') {
-                if (i + 1 < text.size()) starts_.push_back(i + 1);
+    // Without a carriage return the index's breaks are cmark's line ends, so
+    // a second table is built only for a text that has one.
+    explicit LineMap(const LineIndex& index) : text_(index.text()), ends_(index.breaks()) {
+        if (text_.find('\r') != std::string_view::npos) {
+            for (std::size_t i = 0; i < text_.size(); ++i) {
+                if (text_[i] == '\r' && i + 1 < text_.size() && text_[i + 1] == '\n') ++i;
+                if (text_[i] == '\n' || text_[i] == '\r') own_ends_.push_back(i);
             }
+            ends_ = own_ends_;
         }
-        has_nul_ = text.find('\0') != std::string_view::npos;
+        has_nul_ = text_.find('\0') != std::string_view::npos;
     }
+    LineMap(const LineMap&) = delete;
+    LineMap& operator=(const LineMap&) = delete;
 
     // Offset of the first byte of line `line` (1-based); the text's end past
     // the last line.
     std::size_t line_start(int line) const {
-        if (line < 1) return 0;
-        const auto k = static_cast<std::size_t>(line - 1);
-        return k < starts_.size() ? starts_[k] : text_.size();
+        if (line <= 1) return 0;
+        const auto k = static_cast<std::size_t>(line - 2);
+        return k < ends_.size() ? ends_[k] + 1 : text_.size();
     }
 
     // Offset just after line `line`'s terminator (the text's end for the last).
     std::size_t line_end(int line) const {
         if (line < 1) return 0;
-        const auto k = static_cast<std::size_t>(line);
-        return k < starts_.size() ? starts_[k] : text_.size();
+        const auto k = static_cast<std::size_t>(line - 1);
+        return k < ends_.size() ? ends_[k] + 1 : text_.size();
     }
 
     // Offset of 1-based byte column `column` of line `line`, clamped to the
@@ -92,7 +97,8 @@ private:
     }
 
     std::string_view text_;
-    std::vector<std::size_t> starts_;
+    std::span<const std::size_t> ends_;  // the last byte of each line's terminator
+    std::vector<std::size_t> own_ends_;
     bool has_nul_ = false;
     mutable int walked_line_ = 0;  // the last line walked for NULs: columns done and where
     mutable std::size_t walked_ = 0;
@@ -147,8 +153,8 @@ bool is_fenced(CmarkArena& arena, cmark_node* node, std::string_view from_start)
 
 }  // namespace
 
-std::vector<MdEvent> parse_markdown(std::string_view text) {
-    std::vector<MdEvent> events;
+void parse_markdown(const LineIndex& breaks, MdEventSink& sink) {
+    const std::string_view text = breaks.text();
     // The parser's nodes, its iterator and the parser itself all live in the
     // arena and go with it; nothing is freed one by one.
     CmarkArena arena;
@@ -161,8 +167,7 @@ std::vector<MdEvent> parse_markdown(std::string_view text) {
     if (doc == nullptr) internal_error("the Markdown parser gave no document");
     cmark_iter* iter = nullptr;
     guarded(arena, [&] { iter = cmark_iter_new(doc); });
-    const LineMap lines(text);
-    const LineIndex breaks(text);
+    const LineMap lines(breaks);
 
     // Ranges of the open block elements, innermost last: a child never runs
     // past its parent. cmark ends a fenced code block that its container's end
@@ -192,7 +197,7 @@ std::vector<MdEvent> parse_markdown(std::string_view text) {
         return Range{start, end};
     };
     const auto inline_leaf = [&](Range r) {
-        events.push_back(make_event(MdPhase::Leaf, MdTag::Inline, r.start, breaks.trimmed_end(r.start, r.end)));
+        sink.event(make_event(MdPhase::Leaf, MdTag::Inline, r.start, breaks.trimmed_end(r.start, r.end)));
     };
 
     cmark_event_type ev;
@@ -214,16 +219,16 @@ std::vector<MdEvent> parse_markdown(std::string_view text) {
 
         if (tag == MdTag::Rule) {
             const Range r = range_of(node);
-            events.push_back(make_event(MdPhase::Leaf, MdTag::Rule, r.start, r.end));
+            sink.event(make_event(MdPhase::Leaf, MdTag::Rule, r.start, r.end));
             continue;
         }
         if (tag == MdTag::CodeBlock || tag == MdTag::HtmlBlock) {  // leaves in cmark: no exit event
             const Range r = range_of(node);
             MdEvent e = make_event(MdPhase::Start, tag, r.start, r.end);
             e.fenced = tag == MdTag::CodeBlock && is_fenced(arena, node, text.substr(r.start));
-            events.push_back(e);
+            sink.event(e);
             e.phase = MdPhase::End;
-            events.push_back(e);
+            sink.event(e);
             continue;
         }
 
@@ -235,7 +240,7 @@ std::vector<MdEvent> parse_markdown(std::string_view text) {
             if (tag == MdTag::List && cmark_node_get_list_type(node) == CMARK_ORDERED_LIST)
                 e.list_start = cmark_node_get_list_start(node);
             open.push_back(r);
-            if (!hidden) events.push_back(e);
+            if (!hidden) sink.event(e);
             if (tag == MdTag::Paragraph || tag == MdTag::Heading) inline_leaf(r);
         } else {
             if (open.size() <= 1) internal_error("unbalanced Markdown events");
@@ -246,11 +251,21 @@ std::vector<MdEvent> parse_markdown(std::string_view text) {
                 if (tag == MdTag::Heading) e.level = cmark_node_get_heading_level(node);
                 if (tag == MdTag::List && cmark_node_get_list_type(node) == CMARK_ORDERED_LIST)
                     e.list_start = cmark_node_get_list_start(node);
-                events.push_back(e);
+                sink.event(e);
             }
         }
     }
-    return events;
+}
+
+void parse_markdown(std::string_view text, MdEventSink& sink) { parse_markdown(LineIndex(text), sink); }
+
+std::vector<MdEvent> parse_markdown(std::string_view text) {
+    struct Collect final : MdEventSink {
+        std::vector<MdEvent> events;
+        void event(const MdEvent& e) override { events.push_back(e); }
+    } collect;
+    parse_markdown(text, collect);
+    return std::move(collect.events);
 }
 
 }  // namespace plonte

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "structure/line_index.hpp"
+
 namespace plonte {
 
 enum class MdTag { Paragraph, Heading, BlockQuote, CodeBlock, HtmlBlock, List, Item, Rule, Inline };
@@ -29,6 +31,20 @@ struct MdEvent {
     std::optional<std::int64_t> list_start;  // List: none for a bullet list
 };
 
+// Receives the events of one parse as they are produced, in document order.
+class MdEventSink {
+public:
+    virtual void event(const MdEvent& e) = 0;
+
+protected:
+    ~MdEventSink() = default;
+};
+
+// `lines` indexes the text to parse; a caller that needs the index after the
+// parse makes it once for both.
+void parse_markdown(const LineIndex& lines, MdEventSink& sink);
+void parse_markdown(std::string_view text, MdEventSink& sink);
+// All the events at once, for a small text.
 std::vector<MdEvent> parse_markdown(std::string_view text);
 
 }  // namespace plonte

@@ -10,10 +10,10 @@ namespace {
 
 bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-BlockKind kind_of(BlockKind::Tag tag, int level = 0, std::optional<std::int64_t> list_start = {}) {
+BlockKind kind_of(BlockKind::Tag tag, int level = 0, std::optional<int> list_start = {}) {
     BlockKind kind;
     kind.tag = tag;
-    kind.level = level;
+    kind.level = static_cast<std::uint8_t>(level);
     kind.list_start = list_start;
     return kind;
 }
@@ -23,7 +23,8 @@ std::optional<BlockKind> block_kind(const MdEvent& e) {
     switch (e.tag) {
         case MdTag::Paragraph: return kind_of(Tag::Paragraph);
         case MdTag::Heading: return kind_of(Tag::Heading, e.level);
-        case MdTag::List: return kind_of(Tag::List, 0, e.list_start);
+        case MdTag::List:
+            return kind_of(Tag::List, 0, e.list_start ? std::optional<int>(static_cast<int>(*e.list_start)) : std::nullopt);
         case MdTag::Item: return kind_of(Tag::Item);
         case MdTag::CodeBlock: return kind_of(Tag::CodeBlock);
         case MdTag::HtmlBlock: return kind_of(Tag::HtmlBlock);
@@ -42,64 +43,65 @@ std::size_t map_through_cut(std::size_t p, Range cut) {
 
 }  // namespace
 
-Outline build_outline(std::string_view body) { return build_outline(body, parse_markdown(body)); }
-
-Outline build_outline(std::string_view body, const std::vector<MdEvent>& events) {
-    Outline outline;
-    std::size_t quote_depth = 0;
-    std::vector<std::size_t> item_columns;
-    const LineIndex lines(body);
-    const auto innermost_column = [&] { return item_columns.empty() ? 0 : item_columns.back(); };
-    for (const MdEvent& e : events) {
-        if (e.phase == MdPhase::Start) {
-            switch (e.tag) {
-                case MdTag::Heading:
-                    if (quote_depth == 0 && item_columns.empty())
-                        outline.headings.push_back({e.start, e.end, e.level});
-                    break;
-                case MdTag::BlockQuote:
-                    if (quote_depth == 0) outline.blockquotes.push_back({e.start, e.end});
-                    ++quote_depth;
-                    break;
-                case MdTag::CodeBlock:
-                    if (e.fenced && quote_depth == 0)
-                        outline.fenced_code.push_back({e.start, e.end, innermost_column()});
-                    break;
-                case MdTag::HtmlBlock:
-                    if (quote_depth == 0) outline.html_blocks.push_back({e.start, e.end, innermost_column()});
-                    break;
-                case MdTag::Item:
-                    if (quote_depth == 0) outline.items.push_back({e.start, e.end});
-                    item_columns.push_back(item_content_column(lines, {e.start, e.end}));
-                    break;
-                default: break;
-            }
-        } else if (e.phase == MdPhase::End) {
-            if (e.tag == MdTag::BlockQuote && quote_depth > 0) --quote_depth;
-            if (e.tag == MdTag::Item && !item_columns.empty()) item_columns.pop_back();
+void OutlineBuilder::event(const MdEvent& e) {
+    const auto innermost_column = [&] { return item_columns_.empty() ? 0 : item_columns_.back(); };
+    if (e.phase == MdPhase::Start) {
+        switch (e.tag) {
+            case MdTag::Heading:
+                if (quote_depth_ == 0 && item_columns_.empty())
+                    outline_.headings.push_back({e.start, e.end, e.level});
+                break;
+            case MdTag::BlockQuote:
+                if (quote_depth_ == 0) outline_.blockquotes.push_back({e.start, e.end});
+                ++quote_depth_;
+                break;
+            case MdTag::CodeBlock:
+                if (e.fenced && quote_depth_ == 0)
+                    outline_.fenced_code.push_back({e.start, e.end, innermost_column()});
+                break;
+            case MdTag::HtmlBlock:
+                if (quote_depth_ == 0) outline_.html_blocks.push_back({e.start, e.end, innermost_column()});
+                break;
+            case MdTag::Item:
+                if (quote_depth_ == 0) outline_.items.push_back({e.start, e.end});
+                item_columns_.push_back(item_content_column(lines_, {e.start, e.end}));
+                break;
+            default: break;
         }
+    } else if (e.phase == MdPhase::End) {
+        if (e.tag == MdTag::BlockQuote && quote_depth_ > 0) --quote_depth_;
+        if (e.tag == MdTag::Item && !item_columns_.empty()) item_columns_.pop_back();
     }
-    return outline;
+}
+
+void SignatureBuilder::event(const MdEvent& e) {
+    const std::optional<BlockKind> kind = block_kind(e);
+    if (!kind) return;
+    if (e.phase == MdPhase::End) {
+        if (depth_ > 0) --depth_;
+        return;
+    }
+    out_.push_back({*kind, depth_, e.start, e.end});
+    if (e.phase == MdPhase::Start) ++depth_;
+}
+
+Outline build_outline(std::string_view body) {
+    const LineIndex lines(body);
+    OutlineBuilder builder(lines);
+    parse_markdown(lines, builder);
+    return builder.take();
 }
 
 std::vector<BlockSignature> collect_block_signatures(std::string_view text) {
-    return collect_block_signatures(parse_markdown(text));
+    std::vector<BlockSignature> signatures;
+    collect_block_signatures_into(text, signatures);
+    return signatures;
 }
 
-std::vector<BlockSignature> collect_block_signatures(const std::vector<MdEvent>& events) {
-    std::vector<BlockSignature> signatures;
-    std::size_t depth = 0;
-    for (const MdEvent& e : events) {
-        const std::optional<BlockKind> kind = block_kind(e);
-        if (!kind) continue;
-        if (e.phase == MdPhase::End) {
-            if (depth > 0) --depth;
-            continue;
-        }
-        signatures.push_back({*kind, depth, e.start, e.end});
-        if (e.phase == MdPhase::Start) ++depth;
-    }
-    return signatures;
+void collect_block_signatures_into(std::string_view text, std::vector<BlockSignature>& out) {
+    out.clear();
+    SignatureBuilder builder(out);
+    parse_markdown(text, builder);
 }
 
 std::vector<Range> code_block_ranges(const std::vector<BlockSignature>& signatures) {

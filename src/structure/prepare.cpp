@@ -2,15 +2,42 @@
 // at before every prefix is validated, so a bad prefix is always reported.
 #include "structure/prepare.hpp"
 
-#include <utility>
 
 #include "frontmatter/frontmatter.hpp"
 
 namespace plonte {
+namespace {
+
+// Every view of the body from the one parse: the events go straight to the
+// builders and none is kept.
+class Views final : public MdEventSink {
+public:
+    Views(const LineIndex& lines, PreparedNote& note, ItemContents contents)
+        : outline(lines), signatures_(note.signatures) {
+        // Most blocks begin a line of their own: sized once for a typical
+        // note rather than copied while it doubles. Capacity not written to
+        // costs no memory.
+        note.signatures.reserve(lines.breaks().size() + 16);
+        if (contents == ItemContents::Yes) items_.emplace(note.item_contents);
+    }
+    void event(const MdEvent& e) override {
+        outline.event(e);
+        signatures_.event(e);
+        if (items_) items_->event(e);
+    }
+
+    OutlineBuilder outline;
+
+private:
+    SignatureBuilder signatures_;
+    std::optional<ItemContentBuilder> items_;
+};
+
+}  // namespace
 
 std::expected<PreparedNote, StructureError> prepare_edit(std::string_view note, const Scope& scope,
                                                          std::optional<std::string_view> match,
-                                                         KeepEvents keep) {
+                                                         ItemContents contents) {
     for (const std::string& prefix : scope.under)
         if (auto ok = validate_prefix(prefix, PrefixRole::Heading); !ok) return std::unexpected(ok.error());
     for (const std::string& prefix : scope.under_bullet)
@@ -22,10 +49,11 @@ std::expected<PreparedNote, StructureError> prepare_edit(std::string_view note, 
     PreparedNote prepared;
     prepared.body_offset = body_offset(note);
     prepared.body = note.substr(prepared.body_offset);
-    std::vector<MdEvent> events = parse_markdown(prepared.body);
-    prepared.outline = build_outline(prepared.body, events);
-    prepared.signatures = collect_block_signatures(events);
-    if (keep == KeepEvents::Yes) prepared.events = std::move(events);
+
+    const LineIndex lines(prepared.body);
+    Views views(lines, prepared, contents);
+    parse_markdown(lines, views);
+    prepared.outline = views.outline.take();
     return prepared;
 }
 

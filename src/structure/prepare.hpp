@@ -9,23 +9,22 @@
 
 namespace plonte {
 
-// The body of a note and the two views of it that every edit needs, both
-// from one parse; the parse's events are kept only for an edit that looks
-// into an item's content.
+// The body of a note and the views of it that the edits need, all from one
+// parse; the item contents only for an edit that looks into an item.
 struct PreparedNote {
     std::size_t body_offset = 0;
     std::string_view body;
     Outline outline;
     std::vector<BlockSignature> signatures;
-    std::vector<MdEvent> events;
+    std::vector<ItemContent> item_contents;
 };
 
-enum class KeepEvents : bool { No, Yes };
+enum class ItemContents : bool { No, Yes };
 
 // `match` is the --match text of a removal or task edit, none for an append.
 std::expected<PreparedNote, StructureError> prepare_edit(std::string_view note, const Scope& scope,
                                                          std::optional<std::string_view> match,
-                                                         KeepEvents keep = KeepEvents::No);
+                                                         ItemContents contents = ItemContents::No);
 
 // An element is in scope of a range when its marker is at or after the
 // range's start and it ends at or before the range's end.

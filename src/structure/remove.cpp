@@ -40,7 +40,7 @@ StructureError error(StructureError::Kind kind, std::string_view match = {}) {
 
 std::expected<std::string, StructureError> remove_bullet(std::string_view note, std::string_view match,
                                                          const Scope& scope) {
-    auto prepared = prepare_edit(note, scope, match, KeepEvents::Yes);
+    auto prepared = prepare_edit(note, scope, match, ItemContents::Yes);
     if (!prepared) return std::unexpected(prepared.error());
     const std::string_view body = prepared->body;
     const std::vector<Range>& items = prepared->outline.items;
@@ -56,12 +56,11 @@ std::expected<std::string, StructureError> remove_bullet(std::string_view note, 
     if (has_nested_item(items, *index, body, bullet_text_range(body, item)))
         return std::unexpected(error(StructureError::Kind::NestedContent, match));
     const std::vector<BlockSignature>& old_signatures = prepared->signatures;
-    SingleParagraphEnd end;
-    {
-        // The events go before the candidate is parsed.
-        const std::vector<MdEvent> events = std::move(prepared->events);
-        end = single_paragraph_item_end(body, events, item, marker_line_start, marker_line_end);
-    }
+    SingleParagraphEnd end = single_paragraph_item_end(body, prepared->item_contents, item, marker_line_start,
+                                                       marker_line_end);
+    // Neither is needed while the candidate is parsed.
+    std::vector<ItemContent>().swap(prepared->item_contents);
+    prepared->outline = Outline{};
     if (!end.single) return std::unexpected(error(StructureError::Kind::NestedContent, match));
     // Whole lines are cut: a block-quote marker or a parent's marker before
     // the bullet's own would go with them.
@@ -86,38 +85,60 @@ bool has_nested_item(const std::vector<Range>& items, std::size_t index, std::st
     return false;
 }
 
+void ItemContentBuilder::give_up() {
+    out_[live_].text_start = SIZE_MAX;
+    live_ = SIZE_MAX;
+}
+
+// An item's content is read from its start to the first item end after it;
+// any other block (a nested item's start included) or a second paragraph
+// ends the reading with no single paragraph.
+void ItemContentBuilder::event(const MdEvent& e) {
+    if (e.tag == MdTag::Item && e.phase == MdPhase::End) {
+        live_ = SIZE_MAX;
+        return;
+    }
+    if (e.tag == MdTag::Item) {
+        if (live_ != SIZE_MAX) give_up();
+        out_.push_back({e.start, e.end, SIZE_MAX, 0});
+        live_ = out_.size() - 1;
+        paragraphs_ = 0;
+        return;
+    }
+    if (live_ == SIZE_MAX) return;
+    ItemContent& c = out_[live_];
+    if (e.tag == MdTag::Paragraph) {
+        if (e.phase == MdPhase::Start && ++paragraphs_ > 1) give_up();
+        return;
+    }
+    if (e.tag != MdTag::Inline) return give_up();
+    c.text_start = std::min(c.text_start, e.start);
+    c.text_end = std::max(c.text_end, e.end);
+}
+
 SingleParagraphEnd single_paragraph_item_end(std::string_view body, Range item, std::size_t marker_line_start,
                                              std::size_t marker_line_end) {
     if (trimmed_end(body, item.start, item.end) <= marker_line_end) return {true, marker_line_end};
-    return single_paragraph_item_end(body, parse_markdown(body), item, marker_line_start, marker_line_end);
+    std::vector<ItemContent> contents;
+    ItemContentBuilder builder(contents);
+    parse_markdown(body, builder);
+    return single_paragraph_item_end(body, contents, item, marker_line_start, marker_line_end);
 }
 
-SingleParagraphEnd single_paragraph_item_end(std::string_view body, const std::vector<MdEvent>& events, Range item,
-                                             std::size_t marker_line_start, std::size_t marker_line_end) {
+SingleParagraphEnd single_paragraph_item_end(std::string_view body, const std::vector<ItemContent>& contents,
+                                             Range item, std::size_t marker_line_start,
+                                             std::size_t marker_line_end) {
     // The item's text ends on its marker line: whatever it is, the line goes.
     const std::size_t item_text_end = trimmed_end(body, item.start, item.end);
     if (item_text_end <= marker_line_end) return {true, marker_line_end};
 
     // Otherwise the item may hold one paragraph and nothing else: a nested
     // list, code, a quote or a second paragraph would be cut with its lines.
-    auto event = std::ranges::find_if(events, [&](const MdEvent& e) {
-        return e.phase == MdPhase::Start && e.tag == MdTag::Item && e.start == item.start && e.end == item.end;
-    });
-    if (event == events.end()) return {};
-    std::size_t paragraphs = 0;
-    std::size_t text_start = SIZE_MAX;  // the paragraph's inline content
-    std::size_t text_end = 0;
-    for (++event; event != events.end(); ++event) {
-        if (event->tag == MdTag::Item && event->phase == MdPhase::End) break;
-        if (event->tag == MdTag::Paragraph) {
-            if (event->phase == MdPhase::Start && ++paragraphs > 1) return {};
-            continue;
-        }
-        if (event->tag != MdTag::Inline) return {};
-        text_start = std::min(text_start, event->start);
-        text_end = std::max(text_end, event->end);
-    }
-    if (text_start == SIZE_MAX) return {};
+    const auto content = std::ranges::find_if(
+        contents, [&](const ItemContent& c) { return c.start == item.start && c.end == item.end; });
+    if (content == contents.end() || content->text_start == SIZE_MAX) return {};
+    const std::size_t text_start = content->text_start;
+    const std::size_t text_end = content->text_end;
     // The paragraph starts on the marker line: a marker alone on its line
     // leaves the text to lines that a cut of the marker line would orphan.
     if (line_start_at(body, text_start) != marker_line_start) return {};
@@ -137,9 +158,13 @@ bool removal_keeps_structure(std::string_view new_note, const std::vector<BlockS
                              std::string_view old_body, std::size_t offset, Range cut) {
     if (body_offset(new_note) != offset) return false;
     const std::string_view new_body = new_note.substr(offset);
-    const std::vector<BlockSignature> new_signatures = collect_block_signatures(new_body);
-    const LineIndex old_lines(old_body);
     const LineIndex new_lines(new_body);
+    std::vector<BlockSignature> new_signatures;
+    // A cut removes blocks; the few it may add (a list made loose) grow it once.
+    new_signatures.reserve(old_signatures.size() + 16);
+    SignatureBuilder builder(new_signatures);
+    parse_markdown(new_lines, builder);
+    const LineIndex old_lines(old_body);
 
     // Every old block outside the cut has one counterpart, in order, with
     // its kind, depth, marker and text end mapped through the cut; every new

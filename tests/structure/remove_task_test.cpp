@@ -2,7 +2,9 @@
 // CommonMark examples for both.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "structure/internal.hpp"
@@ -163,6 +165,69 @@ TEST(Task, Refusals) {
         EXPECT_EQ(task(c.note, c.match, true), std::string("error: ") + c.want);
     }
     EXPECT_EQ(task("- [ ] t\n", "t", true, under({}, {"x"})), "error: no bullet matching \"x\"");
+}
+
+// The content summary of each item, gathered while the parse streams,
+// against a scan of the parse's events from the item's start to the first
+// item end: a single paragraph's text range, or none.
+TEST(Remove, ItemContentMatchesEventScan) {
+    using TextRange = std::pair<std::size_t, std::size_t>;  // {SIZE_MAX, 0}: not a single paragraph
+    const TextRange none{SIZE_MAX, 0};
+    const auto scan = [&](const std::vector<MdEvent>& events, std::size_t at) {
+        std::size_t paragraphs = 0;
+        TextRange text{SIZE_MAX, 0};
+        for (std::size_t i = at + 1; i < events.size(); ++i) {
+            const MdEvent& e = events[i];
+            if (e.tag == MdTag::Item && e.phase == MdPhase::End) break;
+            if (e.tag == MdTag::Paragraph) {
+                if (e.phase == MdPhase::Start && ++paragraphs > 1) return none;
+                continue;
+            }
+            if (e.tag != MdTag::Inline) return none;
+            text = {std::min(text.first, e.start), std::max(text.second, e.end)};
+        }
+        return text.first == SIZE_MAX ? none : text;
+    };
+    const auto check = [&](const std::string& text) {
+        const std::vector<MdEvent> events = parse_markdown(text);
+        std::vector<ItemContent> contents;
+        ItemContentBuilder builder(contents);
+        for (const MdEvent& e : events) builder.event(e);
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            if (events[i].tag != MdTag::Item || events[i].phase != MdPhase::Start) continue;
+            ASSERT_LT(k, contents.size());
+            const ItemContent& c = contents[k++];
+            EXPECT_EQ((Range{c.start, c.end}), (Range{events[i].start, events[i].end}));
+            const TextRange got = c.text_start == SIZE_MAX ? none : TextRange{c.text_start, c.text_end};
+            EXPECT_EQ(got, scan(events, i)) << "item at " << c.start;
+        }
+        EXPECT_EQ(k, contents.size());
+    };
+    const std::vector<std::pair<const char*, std::string>> shapes = {
+        {"one line", "- a\n- b\n"},
+        {"continuation and lazy line", "- a\n  more\nlazy\n- b\n"},
+        {"nested list", "- a\n  - b\n  - c\n- d\n"},
+        {"nested list, then text of the outer item", "- a\n  - b\n\n  after\n"},
+        {"second paragraph", "- a\n\n  b\n- c\n"},
+        {"code block", "- a\n\n      code\n- b\n"},
+        {"fenced code first", "- ```\n  x\n  ```\n"},
+        {"marker alone on its line", "-\n  a\n- b\n"},
+        {"empty item", "-\n- b\n"},
+        {"heading in an item", "- # h\n  text\n"},
+        {"quote in an item", "- a\n  > q\n"},
+        {"item in a quote", "> - a\n>   b\n> - c\n"},
+        {"rule after the text", "- a\n  ***\n"},
+        {"ordered, loose", "1. a\n\n2. b\n   c\n"},
+    };
+    for (const auto& [name, text] : shapes) {
+        SCOPED_TRACE(name);
+        check(text);
+    }
+    for (const auto& example : testing::read_commonmark_examples(testing::commonmark_examples_path())) {
+        SCOPED_TRACE("example " + std::to_string(example.number));
+        check(example.markdown);
+    }
 }
 
 // Over every CommonMark example: a removal cuts the bullet's whole lines or
