@@ -4,6 +4,7 @@
 #include <array>
 
 #include "frontmatter/frontmatter.hpp"
+#include "structure/cmark_arena.hpp"
 #include "structure/prepare.hpp"
 
 namespace plonte {
@@ -122,48 +123,78 @@ std::expected<Placement, StructureError> place(const PreparedNote& note, const S
     return p;
 }
 
-// Every old block is found again, in order, where it should be in the
-// candidate: the inserted text must not have merged into, split or moved
-// any of them.
-bool blocks_kept(const std::vector<BlockSignature>& old_signatures,
-                 const std::vector<BlockSignature>& new_signatures, std::size_t point, std::size_t growth,
-                 std::size_t newline_size) {
-    std::size_t next_new = 0;  // the new blocks before it are matched or passed over
-    for (const BlockSignature& old_block : old_signatures) {
-        // A block before the point stays as it was.
-        std::size_t want_start = old_block.start;
-        std::size_t end_min = old_block.end;
-        std::size_t end_max = old_block.end;
-        if (old_block.start >= point) {
-            // A block after the point moves by the inserted text and is otherwise unchanged.
-            want_start = old_block.start + growth;
-            end_min = end_max = old_block.end + growth;
-        } else if (old_block.end >= point) {
-            // A container around the point (a list, an item, a block quote)
-            // keeps its start and may grow to hold the entry.
-            end_min = 0;
-            end_max = SIZE_MAX;
-            if (old_block.kind.tag == BlockKind::Tag::Paragraph && old_block.end == point) {
-                // A paragraph ending at the point may gain the line break that
-                // ends an unterminated last line, never the entry's text.
-                end_min = point;
-                end_max = point + newline_size;
-            }
+// The checks of one candidate, made on its blocks as its parse gives them,
+// so that the candidate's blocks are never all held at once.
+class CandidateCheck final : public SignatureStream {
+public:
+    // `entry_from` to `entry_to`: where a block that starts the entry may start.
+    CandidateCheck(const std::vector<BlockSignature>& old_signatures, std::size_t point, std::size_t growth,
+                   std::size_t newline_size, std::size_t entry_from, std::size_t entry_to)
+        : old_(old_signatures),
+          point_(point),
+          growth_(growth),
+          newline_size_(newline_size),
+          entry_from_(entry_from),
+          entry_to_(entry_to) {}
+
+    void signature(const BlockSignature& block) override {
+        if (block.kind.tag == BlockKind::Tag::Heading) headings_.push_back({block.kind.level, block.start});
+        if (block.start + newline_size_ >= entry_from_ && block.start <= entry_to_) entry_block_ = true;
+        if (gone_ || next_old_ == old_.size()) return;
+        const Place want = place_of(old_[next_old_]);
+        if (block.kind == old_[next_old_].kind && block.depth == old_[next_old_].depth &&
+            block.start == want.start && block.end >= want.end_min && block.end <= want.end_max) {
+            ++next_old_;
+            return;
         }
-        for (;;) {
-            if (next_new >= new_signatures.size()) return false;
-            const BlockSignature& new_block = new_signatures[next_new++];
-            if (new_block.kind == old_block.kind && new_block.depth == old_block.depth &&
-                new_block.start == want_start && new_block.end >= end_min && new_block.end <= end_max)
-                break;
-            // A new block starting no later than the expected one is the
-            // entry's own or a paragraph of a list the entry made loose; one
-            // starting later means the old block is gone.
-            if (new_block.start > want_start) return false;
-        }
+        // A new block starting no later than the expected one is the
+        // entry's own or a paragraph of a list the entry made loose; one
+        // starting later means the old block is gone.
+        if (block.start > want.start) gone_ = true;
     }
-    return true;
-}
+
+    // Every old block was found again, in order, where it should be: the
+    // inserted text did not merge into, split or move any of them.
+    bool blocks_kept() const { return !gone_ && next_old_ == old_.size(); }
+    // Some block starts where the entry's first block is (or on the line
+    // break just before it).
+    bool entry_block_seen() const { return entry_block_; }
+    const std::vector<HeadingMark>& headings() const { return headings_; }
+
+private:
+    struct Place {
+        std::size_t start;
+        std::size_t end_min;
+        std::size_t end_max;
+    };
+
+    Place place_of(const BlockSignature& old_block) const {
+        // A block before the point stays as it was.
+        if (old_block.start >= point_) {
+            // A block after the point moves by the inserted text and is otherwise unchanged.
+            return {old_block.start + growth_, old_block.end + growth_, old_block.end + growth_};
+        }
+        if (old_block.end < point_) return {old_block.start, old_block.end, old_block.end};
+        // A paragraph ending at the point may gain the line break that ends
+        // an unterminated last line, never the entry's text.
+        if (old_block.kind.tag == BlockKind::Tag::Paragraph && old_block.end == point_)
+            return {old_block.start, point_, point_ + newline_size_};
+        // A container around the point (a list, an item, a block quote)
+        // keeps its start and may grow to hold the entry.
+        return {old_block.start, 0, SIZE_MAX};
+    }
+
+    const std::vector<BlockSignature>& old_;
+    std::size_t point_;
+    std::size_t growth_;
+    std::size_t newline_size_;
+    std::size_t entry_from_;
+    std::size_t entry_to_;
+    std::size_t next_old_ = 0;  // the old block to find next
+    bool gone_ = false;
+    bool entry_block_ = false;
+    std::vector<HeadingMark> headings_;
+};
 
 // Where offset `pos` of the entry lies in indent_entry_lines of it; `pos` is
 // on a line that holds more than its terminator.
@@ -188,6 +219,8 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
         return out;
     }
 
+    // The note's parse leaves its memory to the candidates' parses.
+    const CmarkArena::ChunkCache parser_memory;
     auto prepared = prepare_edit(note, scope, std::nullopt);
     if (!prepared) return std::unexpected(prepared.error());
     auto placement = place(*prepared, scope);
@@ -225,11 +258,7 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
     };
     const bool needed = placement->blank_needed;
     const std::array<Layout, 4> layouts = {{{needed, false}, {true, false}, {needed, true}, {true, true}}};
-    // The outline is done with; the candidates' signatures share one vector,
-    // sized for the old blocks, the entry's and the few a layout may add.
-    prepared->outline = Outline{};
-    std::vector<BlockSignature> new_signatures;
-    new_signatures.reserve(old_signatures.size() + entry_count + 16);
+    prepared->keep_only_signatures();
     for (std::size_t i = 0; i < layouts.size(); ++i) {
         const Layout layout = layouts[i];
         if (i > 0 && layout == layouts[i - 1]) continue;
@@ -246,20 +275,16 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
         // starts where it did.
         if (body_offset(candidate) != offset) continue;
         const std::size_t growth = candidate.size() - note.size();
-        collect_block_signatures_into(std::string_view(candidate).substr(offset), new_signatures);
-        if (!blocks_kept(old_signatures, new_signatures, point, growth, newline_size)) continue;
-        // An entry heading must not adopt the headings after it.
-        if (!heading_hierarchy_kept(old_links(growth), heading_parent_links(collect_headings(new_signatures))))
-            continue;
-        // The entry starts a block of its own rather than continuing the
-        // block before it: some block starts where its first block is (or on
-        // the line break just before it).
         const std::size_t entry_start = point + separator + (layout.blank_before ? newline_size : 0);
-        const bool own_block =
-            entry_count == 0 || std::ranges::any_of(new_signatures, [&](const BlockSignature& block) {
-                return block.start + newline_size >= entry_start && block.start <= entry_start + first_block_offset;
-            });
-        if (own_block) return candidate;
+        CandidateCheck check(old_signatures, point, growth, newline_size, entry_start,
+                             entry_start + first_block_offset);
+        parse_markdown(std::string_view(candidate).substr(offset), check);
+        if (!check.blocks_kept()) continue;
+        // An entry heading must not adopt the headings after it.
+        if (!heading_hierarchy_kept(old_links(growth), heading_parent_links(check.headings()))) continue;
+        // The entry starts a block of its own rather than continuing the
+        // block before it.
+        if (entry_count == 0 || check.entry_block_seen()) return candidate;
     }
     return std::unexpected(StructureError{StructureError::Kind::EntryChangesStructure, {}, {}});
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace plonte {
@@ -56,9 +57,11 @@ static_assert(block_size(kLarge - 1) / kAlign < CmarkArena::kSizeClasses);
 
 namespace {
 
-// Chunks of dropped arenas, kept for the next parse on this thread.
+// Chunks of dropped arenas, kept for the next parse on this thread while a
+// ChunkCache lives.
 struct KeptChunks {
     std::vector<void*> chunks;  // each a Chunk, its size in its header
+    int caches = 0;
     ~KeptChunks() { drop(); }
     void drop();
 };
@@ -83,18 +86,25 @@ void* map_chunk(std::size_t bytes) {
 
 }  // namespace
 
-void KeptChunks::drop() {
-    for (void* p : chunks) {
-        auto* chunk = static_cast<CmarkArena::Chunk*>(p);
-        const std::size_t bytes = sizeof(CmarkArena::Chunk) + chunk->size;
-        if (mapped(bytes)) {
-            munmap(p, bytes);
-        } else {
-            std::free(p);
-        }
+void free_chunk(CmarkArena::Chunk* chunk) {
+    const std::size_t bytes = sizeof(CmarkArena::Chunk) + chunk->size;
+    if (mapped(bytes)) {
+        munmap(chunk, bytes);
+    } else {
+        std::free(chunk);
     }
+}
+
+void KeptChunks::drop() {
+    for (void* p : chunks) free_chunk(static_cast<CmarkArena::Chunk*>(p));
     chunks.clear();
     chunks.shrink_to_fit();
+}
+
+CmarkArena::ChunkCache::ChunkCache() { ++kept.caches; }
+
+CmarkArena::ChunkCache::~ChunkCache() {
+    if (--kept.caches == 0) kept.drop();
 }
 
 CmarkArena::CmarkArena() : chunk_size_(kFirstChunk), outer_(current) { current = this; }
@@ -103,17 +113,15 @@ CmarkArena::~CmarkArena() {
     current = outer_;
     while (chunks_ != nullptr) {
         Chunk* next = chunks_->next;
-        try {
-            kept.chunks.push_back(chunks_);
-        } catch (...) {
-            // No room to keep it: give it back.
-            const std::size_t bytes = sizeof(Chunk) + chunks_->size;
-            if (mapped(bytes)) {
-                munmap(chunks_, bytes);
-            } else {
-                std::free(chunks_);
+        bool keep = kept.caches > 0;
+        if (keep) {
+            try {
+                kept.chunks.push_back(chunks_);
+            } catch (const std::bad_alloc&) {
+                keep = false;
             }
         }
+        if (!keep) free_chunk(chunks_);
         chunks_ = next;
     }
     while (large_ != nullptr) {

@@ -41,12 +41,21 @@ public:
         return true;
     }
 
-    // The memory behind the blocks, defined with the allocator. A dropped
-    // arena leaves its chunks to the next arena on its thread: an edit parses
-    // the note and then its candidate, and the second parse reuses memory
-    // that is already mapped instead of faulting in fresh pages.
+    // The memory behind the blocks, defined with the allocator.
     struct Chunk;
     struct Large;
+
+    // While one lives, a dropped arena leaves its chunks to the next arena
+    // on its thread: an edit parses the note and then its candidate, and the
+    // second parse reuses memory that is already mapped instead of faulting
+    // in fresh pages. The chunks go back when the last one ends.
+    class ChunkCache {
+    public:
+        ChunkCache();
+        ~ChunkCache();
+        ChunkCache(const ChunkCache&) = delete;
+        ChunkCache& operator=(const ChunkCache&) = delete;
+    };
 
     // Small blocks come in multiples of 16 bytes below 16 KiB and a header.
     static constexpr std::size_t kSizeClasses = (std::size_t{16} << 10) / 16 + 2;

@@ -99,16 +99,29 @@ private:
     std::vector<std::size_t> item_columns_;  // of the open items, innermost last
 };
 
+// The block signatures of a parse, handed to `signature` one by one in
+// document order as the events come.
+class SignatureStream : public MdEventSink {
+public:
+    void event(const MdEvent& e) final;
+    virtual void signature(const BlockSignature& s) = 0;
+
+protected:
+    ~SignatureStream() = default;
+
+private:
+    std::uint32_t depth_ = 0;
+};
+
 // The block signatures, built event by event into `out`, which the caller may
 // have reserved.
-class SignatureBuilder final : public MdEventSink {
+class SignatureBuilder final : public SignatureStream {
 public:
     explicit SignatureBuilder(std::vector<BlockSignature>& out) : out_(out) {}
-    void event(const MdEvent& e) override;
+    void signature(const BlockSignature& s) override { out_.push_back(s); }
 
 private:
     std::vector<BlockSignature>& out_;
-    std::uint32_t depth_ = 0;
 };
 
 Outline build_outline(std::string_view body);

@@ -23,7 +23,7 @@ std::size_t advance_columns(std::size_t width, std::string_view text) {
     return width;
 }
 
-LineIndex::LineIndex(std::string_view text) : text_(text) {
+LineIndex::LineIndex(std::string_view text) : text_(text), breaks_(text.size()), content_before_(text.size()) {
     // Only the blanks at the end of each line are looked at twice.
     const auto content_before = [&](std::size_t at, std::size_t line_start) {
         std::size_t end = at;
@@ -34,6 +34,10 @@ LineIndex::LineIndex(std::string_view text) : text_(text) {
         const void* hit = std::memchr(text.data() + from, c, to - from);
         return hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : to;
     };
+    // Sized once: the tables of a large note are kept through an edit.
+    const std::size_t breaks = static_cast<std::size_t>(std::ranges::count(text, '\n') + std::ranges::count(text, '\r'));
+    breaks_.reserve(breaks);
+    content_before_.reserve(breaks);
     std::size_t line_start = 0;
     std::size_t lf = 0;  // the next line feed at or after i, once looked for
     bool lf_known = false;
@@ -53,13 +57,13 @@ LineIndex::LineIndex(std::string_view text) : text_(text) {
 }
 
 std::size_t LineIndex::line_start(std::size_t offset) const {
-    const auto it = std::lower_bound(breaks_.begin(), breaks_.end(), offset);
-    return it == breaks_.begin() ? 0 : *(it - 1) + 1;
+    const std::size_t i = breaks_.lower_bound(offset);
+    return i == 0 ? 0 : breaks_[i - 1] + 1;
 }
 
 std::size_t LineIndex::line_end(std::size_t offset) const {
-    const auto it = std::lower_bound(breaks_.begin(), breaks_.end(), offset);
-    return it == breaks_.end() ? text_.size() : *it;
+    const std::size_t i = breaks_.lower_bound(offset);
+    return i == breaks_.size() ? text_.size() : breaks_[i];
 }
 
 std::size_t LineIndex::column(std::size_t offset) const {
@@ -79,11 +83,11 @@ std::size_t LineIndex::trimmed_end(std::size_t start, std::size_t end) const {
     if (end == text_.size()) return std::max(start, content_end_);
     // Walk back over the blanks of the last line, then ask the break before
     // it; one search finds both the line's start and that break.
-    const auto after = std::lower_bound(breaks_.begin(), breaks_.end(), end);
-    const std::size_t ls = after == breaks_.begin() ? 0 : *(after - 1) + 1;
+    const std::size_t after = breaks_.lower_bound(end);
+    const std::size_t ls = after == 0 ? 0 : breaks_[after - 1] + 1;
     while (end > start && end > ls && is_white(text_[end - 1])) --end;
     if (end > ls || end <= start) return end;
-    return std::max(start, content_before_[static_cast<std::size_t>(after - breaks_.begin()) - 1]);
+    return std::max(start, content_before_[after - 1]);
 }
 
 }  // namespace plonte

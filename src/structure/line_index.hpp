@@ -3,8 +3,9 @@
 // however many items share a line or however many blocks end together.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
-#include <span>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,35 @@ namespace plonte {
 // moves to the next multiple of 4.
 std::size_t advance_columns(std::size_t width, std::string_view text);
 
+// Offsets into one text, ascending, in 32 bits when the text is under
+// 4 GiB: a large note's tables are kept through a whole edit.
+class OffsetTable {
+public:
+    explicit OffsetTable(std::size_t text_size) : wide_(text_size > UINT32_MAX) {}
+
+    void reserve(std::size_t n) { wide_ ? wide_offsets_.reserve(n) : narrow_offsets_.reserve(n); }
+    void push_back(std::size_t offset) {
+        wide_ ? wide_offsets_.push_back(offset) : narrow_offsets_.push_back(static_cast<std::uint32_t>(offset));
+    }
+    std::size_t size() const { return wide_ ? wide_offsets_.size() : narrow_offsets_.size(); }
+    bool empty() const { return size() == 0; }
+    std::size_t operator[](std::size_t i) const { return wide_ ? wide_offsets_[i] : narrow_offsets_[i]; }
+    std::size_t back() const { return (*this)[size() - 1]; }
+
+    // The index of the first offset at or after `offset` (size() when none is).
+    std::size_t lower_bound(std::size_t offset) const {
+        if (wide_) return static_cast<std::size_t>(std::ranges::lower_bound(wide_offsets_, offset) - wide_offsets_.begin());
+        if (offset > UINT32_MAX) return narrow_offsets_.size();
+        return static_cast<std::size_t>(std::ranges::lower_bound(narrow_offsets_, static_cast<std::uint32_t>(offset)) -
+                                        narrow_offsets_.begin());
+    }
+
+private:
+    bool wide_;
+    std::vector<std::uint32_t> narrow_offsets_;
+    std::vector<std::size_t> wide_offsets_;
+};
+
 class LineIndex {
 public:
     explicit LineIndex(std::string_view text);
@@ -21,7 +51,7 @@ public:
     std::string_view text() const { return text_; }
 
     // The offset of every carriage return and line feed, in order.
-    std::span<const std::size_t> breaks() const { return breaks_; }
+    const OffsetTable& breaks() const { return breaks_; }
 
     // The offset after the last carriage return or line feed before `offset`
     // (0 when there is none).
@@ -45,8 +75,8 @@ public:
 
 private:
     std::string_view text_;
-    std::vector<std::size_t> breaks_;          // every carriage return and line feed
-    std::vector<std::size_t> content_before_;  // per break: the end of the last non-white character before it
+    OffsetTable breaks_;          // every carriage return and line feed
+    OffsetTable content_before_;  // per break: the end of the last non-white character before it
     std::size_t content_end_ = 0;              // the same for the end of the text
     mutable std::size_t column_at_ = 0;        // the last column counted: offset and width
     mutable std::size_t column_width_ = 0;

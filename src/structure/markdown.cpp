@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
-#include <span>
 #include <utility>
 
 #include "structure/cmark_arena.hpp"
@@ -26,13 +25,14 @@ class LineMap {
 public:
     // Without a carriage return the index's breaks are cmark's line ends, so
     // a second table is built only for a text that has one.
-    explicit LineMap(const LineIndex& index) : text_(index.text()), ends_(index.breaks()) {
+    explicit LineMap(const LineIndex& index)
+        : text_(index.text()), ends_(&index.breaks()), own_ends_(index.text().size()) {
         if (text_.find('\r') != std::string_view::npos) {
             for (std::size_t i = 0; i < text_.size(); ++i) {
                 if (text_[i] == '\r' && i + 1 < text_.size() && text_[i + 1] == '\n') ++i;
                 if (text_[i] == '\n' || text_[i] == '\r') own_ends_.push_back(i);
             }
-            ends_ = own_ends_;
+            ends_ = &own_ends_;
         }
         has_nul_ = text_.find('\0') != std::string_view::npos;
     }
@@ -44,14 +44,14 @@ public:
     std::size_t line_start(int line) const {
         if (line <= 1) return 0;
         const auto k = static_cast<std::size_t>(line - 2);
-        return k < ends_.size() ? ends_[k] + 1 : text_.size();
+        return k < ends_->size() ? (*ends_)[k] + 1 : text_.size();
     }
 
     // Offset just after line `line`'s terminator (the text's end for the last).
     std::size_t line_end(int line) const {
         if (line < 1) return 0;
         const auto k = static_cast<std::size_t>(line - 1);
-        return k < ends_.size() ? ends_[k] + 1 : text_.size();
+        return k < ends_->size() ? (*ends_)[k] + 1 : text_.size();
     }
 
     // Offset of 1-based byte column `column` of line `line`, clamped to the
@@ -97,8 +97,8 @@ private:
     }
 
     std::string_view text_;
-    std::span<const std::size_t> ends_;  // the last byte of each line's terminator
-    std::vector<std::size_t> own_ends_;
+    const OffsetTable* ends_;  // the last byte of each line's terminator
+    OffsetTable own_ends_;
     bool has_nul_ = false;
     mutable int walked_line_ = 0;  // the last line walked for NULs: columns done and where
     mutable std::size_t walked_ = 0;

@@ -74,14 +74,14 @@ void OutlineBuilder::event(const MdEvent& e) {
     }
 }
 
-void SignatureBuilder::event(const MdEvent& e) {
+void SignatureStream::event(const MdEvent& e) {
     const std::optional<BlockKind> kind = block_kind(e);
     if (!kind) return;
     if (e.phase == MdPhase::End) {
         if (depth_ > 0) --depth_;
         return;
     }
-    out_.push_back({*kind, depth_, e.start, e.end});
+    signature({*kind, depth_, e.start, e.end});
     if (e.phase == MdPhase::Start) ++depth_;
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "frontmatter/frontmatter.hpp"
+#include "structure/cmark_arena.hpp"
 #include "structure/prepare.hpp"
 
 namespace plonte {
@@ -40,6 +41,8 @@ StructureError error(StructureError::Kind kind, std::string_view match = {}) {
 
 std::expected<std::string, StructureError> remove_bullet(std::string_view note, std::string_view match,
                                                          const Scope& scope) {
+    // The note's parse leaves its memory to the candidate's parse.
+    const CmarkArena::ChunkCache parser_memory;
     auto prepared = prepare_edit(note, scope, match, ItemContents::Yes);
     if (!prepared) return std::unexpected(prepared.error());
     const std::string_view body = prepared->body;
@@ -58,9 +61,7 @@ std::expected<std::string, StructureError> remove_bullet(std::string_view note, 
     const std::vector<BlockSignature>& old_signatures = prepared->signatures;
     SingleParagraphEnd end = single_paragraph_item_end(body, prepared->item_contents, item, marker_line_start,
                                                        marker_line_end);
-    // Neither is needed while the candidate is parsed.
-    std::vector<ItemContent>().swap(prepared->item_contents);
-    prepared->outline = Outline{};
+    prepared->keep_only_signatures();
     if (!end.single) return std::unexpected(error(StructureError::Kind::NestedContent, match));
     // Whole lines are cut: a block-quote marker or a parent's marker before
     // the bullet's own would go with them.

@@ -1,6 +1,8 @@
 // The outline, block signatures, heading links and the column measures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,36 @@ TEST(Outline, LineIndexMatchesScans) {
             EXPECT_EQ(lines.column(p), column_width(std::string_view(text).substr(line_start_at(text, p), p - line_start_at(text, p))));
             for (std::size_t start : {std::size_t{0}, p / 2, p})
                 EXPECT_EQ(lines.trimmed_end(start, p), trimmed_end(text, start, p));
+        }
+    }
+}
+
+// Offsets are kept in 32 bits below 4 GiB and in full above: both forms
+// give back what was put in and find the same places.
+TEST(Outline, OffsetTableForms) {
+    const std::size_t far = std::size_t{5} << 30;
+    struct Case {
+        const char* name;
+        std::size_t text_size;
+        std::vector<std::size_t> offsets;
+    };
+    const std::vector<Case> cases = {
+        {"narrow", 100, {0, 7, 8, 99}},
+        {"narrow, largest offsets", UINT32_MAX, {5, UINT32_MAX - 1}},
+        {"wide", far + 10, {3, UINT32_MAX, std::size_t{UINT32_MAX} + 1, far}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OffsetTable table(c.text_size);
+        for (std::size_t o : c.offsets) table.push_back(o);
+        ASSERT_EQ(table.size(), c.offsets.size());
+        for (std::size_t i = 0; i < c.offsets.size(); ++i) EXPECT_EQ(table[i], c.offsets[i]);
+        EXPECT_EQ(table.back(), c.offsets.back());
+        for (std::size_t probe : {std::size_t{0}, std::size_t{4}, std::size_t{8}, std::size_t{UINT32_MAX},
+                                  std::size_t{UINT32_MAX} + 1, far, far + 1}) {
+            SCOPED_TRACE(probe);
+            EXPECT_EQ(table.lower_bound(probe),
+                      static_cast<std::size_t>(std::ranges::lower_bound(c.offsets, probe) - c.offsets.begin()));
         }
     }
 }

@@ -85,6 +85,7 @@ TEST(ParserMemory, BlocksKeepTheirBytes) {
         const std::size_t base = kinds[random() % std::size(kinds)];
         return base + random() % (base / 2 + 1);
     };
+    const CmarkArena::ChunkCache cache;  // later rounds reuse the chunks of earlier ones
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         CmarkArena arena;
