@@ -196,6 +196,29 @@ private:
     std::vector<HeadingMark> headings_;
 };
 
+// Whether a line written right after the point would go on with a paragraph
+// that ends there: a paragraph of the body ends at the point, or the
+// innermost block around the point is an item whose last line holds text, a
+// paragraph of a tight list that has no block of its own.
+bool paragraph_open_at(std::string_view body, const std::vector<BlockSignature>& signatures, std::size_t point) {
+    const BlockSignature* innermost = nullptr;
+    for (const BlockSignature& s : signatures) {
+        if (s.start >= point) break;
+        if (s.kind.tag == BlockKind::Tag::Paragraph && s.end == point) return true;
+        if (s.end >= point && (innermost == nullptr || s.depth > innermost->depth)) innermost = &s;
+    }
+    if (innermost == nullptr || innermost->kind.tag != BlockKind::Tag::Item) return false;
+    // An item whose last line is only its marker holds no paragraph.
+    std::size_t content_end = point;
+    if (content_end > 0 && body[content_end - 1] == '\n') --content_end;
+    if (content_end > 0 && body[content_end - 1] == '\r') --content_end;
+    const std::size_t last_line = line_start_at(body, content_end);
+    std::size_t text = marker_offset(body, innermost->start, innermost->end);
+    if (text < last_line) return true;
+    while (text < point && body[text] != ' ' && body[text] != '\t' && body[text] != '\r' && body[text] != '\n') ++text;
+    return !all_white(body.substr(text, point - text));
+}
+
 // Where offset `pos` of the entry lies in indent_entry_lines of it; `pos` is
 // on a line that holds more than its terminator.
 std::size_t indented_offset(std::string_view entry, std::size_t pos, std::string_view indent,
@@ -208,6 +231,11 @@ std::size_t indented_offset(std::string_view entry, std::size_t pos, std::string
 
 std::expected<std::string, StructureError> append_entry(std::string_view note, std::string_view entry,
                                                         const Scope& scope) {
+    return append_entry(note, entry, scope, LayoutSearch::SkipRefused);
+}
+
+std::expected<std::string, StructureError> append_entry(std::string_view note, std::string_view entry,
+                                                        const Scope& scope, LayoutSearch search) {
     if (scope.under.empty() && scope.under_bullet.empty()) {
         // Sized once: a large note is copied a single time.
         std::string out;
@@ -245,6 +273,15 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
     const auto old_links = [&](std::size_t growth) {
         return heading_parent_links(collect_headings_shifted(old_signatures, point, growth));
     };
+    // An entry that alone is a paragraph from its first character starts no
+    // block on its first line, so written right after an open paragraph it
+    // goes on with it and no block starts at the entry: such a layout is
+    // refused without parsing it.
+    const bool entry_is_paragraph_text = !entry_signatures.empty() &&
+                                         entry_signatures.front().kind.tag == BlockKind::Tag::Paragraph &&
+                                         entry_signatures.front().depth == 0 && entry_signatures.front().start == 0;
+    const bool joins_paragraph = search == LayoutSearch::SkipRefused && entry_is_paragraph_text &&
+                                 paragraph_open_at(prepared->body, old_signatures, point);
 
     // The fewest blank lines first. Without one before it the entry may
     // continue the paragraph or item before the point; without one after it
@@ -262,6 +299,7 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
     for (std::size_t i = 0; i < layouts.size(); ++i) {
         const Layout layout = layouts[i];
         if (i > 0 && layout == layouts[i - 1]) continue;
+        if (joins_paragraph && !layout.blank_before) continue;
         std::string candidate;
         candidate.reserve(note.size() + indented.size() + 3 * newline.size());
         candidate += note.substr(0, note_point);

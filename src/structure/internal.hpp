@@ -184,6 +184,13 @@ std::expected<Range, StructureError> locate_scope(std::string_view body, const O
 
 // ---- Append -----------------------------------------------------------------
 
+// The layouts a placed append parses: every one in turn until one is kept,
+// or (what append_entry does) all but those that the entry and the body
+// alone show would be refused. The tests hold the two to the same results.
+enum class LayoutSearch { Every, SkipRefused };
+std::expected<std::string, StructureError> append_entry(std::string_view note, std::string_view entry,
+                                                        const Scope& scope, LayoutSearch search);
+
 std::size_t last_nonblank_line_end(std::string_view body, std::size_t start, std::size_t end);
 std::string nested_entry_indent(std::string_view body, const std::vector<Range>& items,
                                 std::size_t index, BulletIndent unit);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,11 @@ TEST(Append, IntoSection) {
         {"entry led by an empty line, CR LF", "# A\r\n# B\r\n", "\n  text", under({"A"}),
          "# A\r\n\r\n  text\r\n# B\r\n"},
         {"indented text after a paragraph", "# A\npara\n", "  x", under({"A"}), "# A\npara\n\n  x\n"},
+        // Text goes on with the paragraph of a tight item, but an empty item
+        // holds none.
+        {"text after an item's second line", "# A\n- a\n  b\r\n", "x", under({"A"}), "# A\n- a\n  b\r\n\r\nx\r\n"},
+        {"text after a task", "# A\n- [ ]\n", "x", under({"A"}), "# A\n- [ ]\n\nx\n"},
+        {"text after an empty item", "# A\r\n-\r\n", "x", under({"A"}), "# A\r\n-\r\nx\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,6 +185,18 @@ std::string non_white_sorted(std::string_view s) {
     return out;
 }
 
+// A scope for each heading and each bullet of the note.
+std::vector<Scope> every_scope(const std::string& note, BulletIndent unit = BulletIndent::Tab) {
+    const Outline outline = build_outline(note);
+    std::vector<Scope> scopes;
+    for (const HeadingSpan& h : outline.headings) scopes.push_back(under({std::string(heading_title(note, h))}));
+    for (const Range& item : outline.items) {
+        const std::size_t m = marker_offset(note, item.start, item.end);
+        scopes.push_back(under({}, {std::string(strip_list_marker(first_line(note.substr(m))))}, unit));
+    }
+    return scopes;
+}
+
 // Whatever a CommonMark example holds, an append under any of its headings
 // or bullets either refuses or inserts the entry in one piece.
 TEST(Append, SweepOverCommonMarkExamples) {
@@ -188,14 +206,7 @@ TEST(Append, SweepOverCommonMarkExamples) {
     std::size_t placed = 0;
     for (const auto& example : examples) {
         const std::string& note = example.markdown;
-        const Outline outline = build_outline(note);
-        std::vector<Scope> scopes;
-        for (const HeadingSpan& h : outline.headings) scopes.push_back(under({std::string(heading_title(note, h))}));
-        for (const Range& item : outline.items) {
-            const std::size_t m = marker_offset(note, item.start, item.end);
-            scopes.push_back(under({}, {std::string(strip_list_marker(first_line(note.substr(m))))}));
-        }
-        for (const Scope& scope : scopes) {
+        for (const Scope& scope : every_scope(note)) {
             for (const std::string& entry : entries) {
                 SCOPED_TRACE("example " + std::to_string(example.number) + ", entry " + entry);
                 auto r = append_entry(note, entry, scope);
@@ -215,6 +226,54 @@ TEST(Append, SweepOverCommonMarkExamples) {
         }
     }
     EXPECT_GT(placed, 500u);  // the sweep must really place entries
+}
+
+// Notes made of the lines where layouts differ most: paragraphs, tight and
+// loose items, empty items, tasks, quotes, fences, HTML, headings, CR LF.
+std::string generated_note(std::mt19937& random) {
+    static const std::vector<std::string> pieces = {
+        "# Top\n", "## Sub\n", "para\n", "more text\n", "\n", "\n", "- item\n", "- [ ] task\n", "-\n",
+        "  - nested\n", "  cont\n", "1. one\n", "2) two\n", "> quote\n", "```\n", "    code\n", "<div>\n",
+        "***\n", "===\n", "Setext\n---\n", "\tx\n", "- a\r\n", "text\r\n", "-\r\n", "* star\n", "+ [x] done\n",
+    };
+    std::string note;
+    const std::size_t lines = 2 + random() % 12;
+    for (std::size_t i = 0; i < lines; ++i) note += pieces[random() % pieces.size()];
+    if (random() % 4 == 0 && !note.empty()) note.pop_back();  // no final line break
+    return note;
+}
+
+// Leaving out the layouts that are refused unparsed gives exactly what trying
+// every layout gives.
+TEST(Append, SkippingRefusedLayoutsChangesNothing) {
+    const auto examples = testing::read_commonmark_examples(testing::commonmark_examples_path());
+    std::vector<std::string> notes;
+    for (const auto& example : examples) {
+        notes.push_back(example.markdown);
+        notes.push_back("# Wrap\n\n" + example.markdown);
+    }
+    std::mt19937 random(11);
+    for (int i = 0; i < 3000; ++i) notes.push_back(generated_note(random));
+    const std::vector<std::string> entries = {"plain", "two\nlines", "- new", "[ ] x", "===", "  led", "a\r\nb", "# H"};
+    std::size_t compared = 0;
+    for (const std::string& note : notes) {
+        for (BulletIndent unit : {BulletIndent::Tab, BulletIndent::Spaces}) {
+            for (const Scope& scope : every_scope(note, unit)) {
+                for (const std::string& entry : entries) {
+                    const auto every = append_entry(note, entry, scope, LayoutSearch::Every);
+                    const auto skipping = append_entry(note, entry, scope, LayoutSearch::SkipRefused);
+                    ++compared;
+                    ASSERT_EQ(every.has_value(), skipping.has_value()) << note << "\nentry: " << entry;
+                    if (every) {
+                        ASSERT_EQ(*every, *skipping) << note << "\nentry: " << entry;
+                    } else {
+                        ASSERT_EQ(every.error().kind, skipping.error().kind) << note << "\nentry: " << entry;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 100'000u);
 }
 
 }  // namespace
