@@ -197,21 +197,27 @@ void CmarkArena::keep_freed(void* p) {
     *static_cast<void**>(p) = list;
     list = p;
     freed_sizes_[size_class / 64] |= std::uint64_t{1} << (size_class % 64);
+    freed_words_ |= std::uint32_t{1} << (size_class / 64);
 }
 
 void* CmarkArena::take_freed(std::size_t bytes) {
     std::size_t size_class = bytes / kAlign;
     std::size_t word = size_class / 64;
     std::uint64_t bits = freed_sizes_[word] & (~std::uint64_t{0} << (size_class % 64));
-    while (bits == 0) {
-        if (++word == kFreedWords) return nullptr;
+    if (bits == 0) {
+        const std::uint32_t words = freed_words_ & (~std::uint32_t{0} << (word + 1));
+        if (words == 0) return nullptr;
+        word = static_cast<std::size_t>(std::countr_zero(words));
         bits = freed_sizes_[word];
     }
     size_class = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
     void*& list = free_[size_class];
     void* p = list;
     list = *static_cast<void**>(p);
-    if (list == nullptr) freed_sizes_[word] &= ~(std::uint64_t{1} << (size_class % 64));
+    if (list == nullptr) {
+        freed_sizes_[word] &= ~(std::uint64_t{1} << (size_class % 64));
+        if (freed_sizes_[word] == 0) freed_words_ &= ~(std::uint32_t{1} << word);
+    }
     const std::size_t have = header_of(p);
     if (have > bytes) {
         // The rest becomes a freed block of its own.

@@ -83,6 +83,8 @@ private:
     static constexpr std::size_t kFreedWords = (kSizeClasses + 63) / 64;
     std::unique_ptr<void*[]> free_{new void*[kSizeClasses]()};
     std::uint64_t freed_sizes_[kFreedWords] = {};
+    std::uint32_t freed_words_ = 0;  // which words of freed_sizes_ have any bit set
+    static_assert(kFreedWords < 32);
     std::jmp_buf* jump_ = nullptr;
     CmarkArena* outer_;
 };

@@ -35,7 +35,8 @@ LineIndex::LineIndex(std::string_view text) : text_(text), breaks_(text.size()),
         return hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : to;
     };
     // Sized once: the tables of a large note are kept through an edit.
-    const std::size_t breaks = static_cast<std::size_t>(std::ranges::count(text, '\n') + std::ranges::count(text, '\r'));
+    std::size_t breaks = 0;
+    for (const char c : text) breaks += static_cast<std::size_t>(c == '\n') + static_cast<std::size_t>(c == '\r');
     breaks_.reserve(breaks);
     content_before_.reserve(breaks);
     std::size_t line_start = 0;
