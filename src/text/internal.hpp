@@ -19,6 +19,8 @@ void case_fold_into(std::string& out, std::string_view text);
 
 // The length of the run of ASCII bytes that starts `text`.
 std::size_t ascii_prefix_length(std::string_view text);
+// Whether the processor runs AVX2, for the widest scanning loops.
+bool cpu_has_avx2();
 // Appends the run of ASCII bytes that starts `text` to `out` with A-Z
 // lowered (folding and lower-casing agree on ASCII); returns its length.
 std::size_t append_ascii_prefix_lowered(std::string& out, std::string_view text);

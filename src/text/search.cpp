@@ -21,6 +21,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "text/internal.hpp"
 
@@ -44,6 +47,36 @@ unsigned char case_bit(char lowered) {
     return lowered >= 'a' && lowered <= 'z' ? 0x20 : 0;
 }
 
+#if defined(__x86_64__)
+// The candidate test below, 32 starts at once on a processor with AVX2: the
+// first start it has not looked at, or `found` set at a match.
+template <class MatchesAt>
+__attribute__((target("avx2"))) std::size_t candidates_avx2(const unsigned char* bytes, std::size_t last_start,
+                                                            std::string_view needle, MatchesAt& matches_at,
+                                                            bool& found) {
+    const std::size_t m = needle.size();
+    const __m256i first = _mm256_set1_epi8(needle.front());
+    const __m256i first_bit = _mm256_set1_epi8(static_cast<char>(case_bit(needle.front())));
+    const __m256i last = _mm256_set1_epi8(needle.back());
+    const __m256i last_bit = _mm256_set1_epi8(static_cast<char>(case_bit(needle.back())));
+    std::size_t i = 0;
+    for (; i + 31 <= last_start; i += 32) {
+        const __m256i at_first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+        const __m256i at_last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + m - 1));
+        const __m256i head = _mm256_cmpeq_epi8(_mm256_or_si256(at_first, first_bit), first);
+        const __m256i tail = _mm256_cmpeq_epi8(_mm256_or_si256(at_last, last_bit), last);
+        auto candidates = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(head, tail)));
+        for (; candidates != 0; candidates &= candidates - 1) {
+            if (matches_at(i + static_cast<std::size_t>(__builtin_ctz(candidates)))) {
+                found = true;
+                return i;
+            }
+        }
+    }
+    return i;
+}
+#endif
+
 // Whether `text` holds `needle` (ASCII, lowered) with ASCII letters compared
 // without case. For a lowered letter L, (b | 0x20) == L holds exactly when
 // the byte b is L or its capital; other needle bytes compare exactly.
@@ -58,6 +91,13 @@ bool contains_ascii_ignoring_case(std::string_view text, std::string_view needle
     };
     const std::size_t last_start = text.size() - m;
     std::size_t i = 0;
+#if defined(__x86_64__)
+    if (cpu_has_avx2()) {
+        bool found = false;
+        i = candidates_avx2(bytes, last_start, needle, matches_at, found);
+        if (found) return true;
+    }
+#endif
 #if defined(__SSE2__)
     // Sixteen starts at once: a start is a candidate when its first and its
     // last byte match; only candidates are compared in full.

@@ -5,6 +5,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "text/internal.hpp"
 
@@ -45,12 +48,46 @@ DecodedChar decode_utf8_at(std::string_view s, std::size_t pos) {
     return {cp, need + 1, true};
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// The whole 128-byte blocks of ASCII at the start of `data`, tested a block
+// at a time on a processor with AVX2. (No lambdas here: they would not take
+// the function's instruction set.)
+__attribute__((target("avx2"))) std::size_t ascii_blocks_avx2(const char* data, std::size_t size) {
+    std::size_t n = 0;
+    while (n + 128 <= size) {
+        const auto* at = reinterpret_cast<const __m256i*>(data + n);
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(at), _mm256_loadu_si256(at + 1)),
+                                            _mm256_or_si256(_mm256_loadu_si256(at + 2), _mm256_loadu_si256(at + 3)));
+        if (_mm256_movemask_epi8(any) != 0) break;
+        n += 128;
+    }
+    return n;
+}
+
+}  // namespace
+#endif
+
+bool cpu_has_avx2() {
+#if defined(__x86_64__)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}
+
 std::size_t ascii_prefix_length(std::string_view text) {
     const char* const data = text.data();
     const std::size_t size = text.size();
     std::size_t n = 0;
     // Notes are mostly ASCII, so this runs over nearly every byte that
-    // search reads: 64 bytes are tested at once, then 16 (or 8), then 1.
+    // search reads: 128 bytes are tested at once (with AVX2), then 64, then
+    // 16 (or 8), then 1.
+#if defined(__x86_64__)
+    if (cpu_has_avx2()) n = ascii_blocks_avx2(data, size);
+#endif
 #if defined(__SSE2__)
     const auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)); };
     while (n + 64 <= size) {
