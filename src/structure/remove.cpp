@@ -155,60 +155,103 @@ std::string cut_range(std::string_view text, std::size_t start, std::size_t end)
     return out;
 }
 
+namespace {
+
+// The check of a cut, made on the candidate's blocks as its parse gives
+// them: every old block outside the cut has one counterpart, in order, with
+// its kind, depth, marker and text end mapped through the cut, and every new
+// block is such a counterpart. So nothing merged into a neighbour, split,
+// changed its kind or appeared (a list turned tight loses its paragraphs,
+// which shows as a missing counterpart).
+class RemovalCheck final : public SignatureStream {
+public:
+    RemovalCheck(const std::vector<BlockSignature>& old_signatures, const LineIndex& old_lines,
+                 const LineIndex& new_lines, Range cut)
+        : old_(old_signatures), old_lines_(old_lines), new_lines_(new_lines), cut_(cut) {
+        find_next_old();
+    }
+
+    void signature(const BlockSignature& new_block) override {
+        if (new_block.kind.tag == BlockKind::Tag::Heading) headings_.push_back({new_block.kind.level, new_block.start});
+        if (failed_) return;
+        // A new block with no old block left to stand for is one that appeared.
+        if (next_old_ == old_.size() || !counterpart(old_[next_old_], want_, new_block)) {
+            failed_ = true;
+            return;
+        }
+        ++next_old_;
+        find_next_old();
+    }
+
+    bool kept() const { return !failed_ && next_old_ == old_.size(); }
+    const std::vector<HeadingMark>& headings() const { return headings_; }
+
+private:
+    // Where an old block that the cut leaves should be found again.
+    struct Want {
+        bool marker_cut = false;
+        std::size_t marker = 0;
+        bool compare_text_end = false;
+        std::size_t text_end = 0;
+        bool compare_end = false;
+        std::size_t end = 0;
+    };
+
+    // Moves to the next old block that the cut leaves, and says where it
+    // should be.
+    void find_next_old() {
+        const std::string_view old_body = old_lines_.text();
+        for (; next_old_ < old_.size(); ++next_old_) {
+            const BlockSignature& old_block = old_[next_old_];
+            const std::size_t old_marker = first_non_white(old_body, old_block.start, old_block.end);
+            const std::size_t old_text_end = old_lines_.trimmed_end(old_block.start, old_block.end);
+            if (old_marker >= cut_.start && old_text_end <= cut_.end) continue;  // removed with the cut
+            // A block whose marker was cut (the list of a removed first item)
+            // now starts where the cut was; its marker is the next item's.
+            want_.marker_cut = old_marker >= cut_.start && old_marker < cut_.end;
+            want_.marker = want_.marker_cut ? cut_.start : map_through_cut(old_marker, cut_);
+            // A text end inside the cut has no image to compare with.
+            want_.compare_text_end = old_text_end <= cut_.start || old_text_end > cut_.end;
+            want_.text_end = map_through_cut(old_text_end, cut_);
+            // Code and HTML blocks must also keep their last line: the cut must
+            // not have pulled the following lines into them.
+            want_.compare_end =
+                old_block.kind.tag == BlockKind::Tag::CodeBlock || old_block.kind.tag == BlockKind::Tag::HtmlBlock;
+            want_.end = map_through_cut(end_before_blank_lines(old_lines_, old_block.start, old_block.end), cut_);
+            return;
+        }
+    }
+
+    bool counterpart(const BlockSignature& old_block, const Want& want, const BlockSignature& new_block) const {
+        const std::size_t new_marker = first_non_white(new_lines_.text(), new_block.start, new_block.end);
+        return kind_matches(old_block.kind, new_block.kind, want.marker_cut) &&
+               (want.marker_cut || new_marker == want.marker) && new_block.depth == old_block.depth &&
+               (!want.compare_text_end || new_lines_.trimmed_end(new_block.start, new_block.end) == want.text_end) &&
+               (!want.compare_end || end_before_blank_lines(new_lines_, new_block.start, new_block.end) == want.end);
+    }
+
+    const std::vector<BlockSignature>& old_;
+    const LineIndex& old_lines_;
+    const LineIndex& new_lines_;
+    Range cut_;
+    std::size_t next_old_ = 0;  // the old block to find next
+    Want want_;
+    bool failed_ = false;
+    std::vector<HeadingMark> headings_;
+};
+
+}  // namespace
+
 bool removal_keeps_structure(std::string_view new_note, const std::vector<BlockSignature>& old_signatures,
                              std::string_view old_body, std::size_t offset, Range cut) {
     if (body_offset(new_note) != offset) return false;
-    const std::string_view new_body = new_note.substr(offset);
-    const LineIndex new_lines(new_body);
-    std::vector<BlockSignature> new_signatures;
-    // A cut removes blocks; the few it may add (a list made loose) grow it once.
-    new_signatures.reserve(old_signatures.size() + 16);
-    SignatureBuilder builder(new_signatures);
-    parse_markdown(new_lines, builder);
     const LineIndex old_lines(old_body);
-
-    // Every old block outside the cut has one counterpart, in order, with
-    // its kind, depth, marker and text end mapped through the cut; every new
-    // block is such a counterpart. So nothing merged into a neighbour, split,
-    // changed its kind or appeared (a list turned tight loses its paragraphs,
-    // which shows as a missing counterpart).
-    std::size_t next_new = 0;  // the new blocks before it are done with
-    std::size_t matched = 0;
-    for (const BlockSignature& old_block : old_signatures) {
-        const std::size_t old_marker = first_non_white(old_body, old_block.start, old_block.end);
-        const std::size_t old_text_end = old_lines.trimmed_end(old_block.start, old_block.end);
-        if (old_marker >= cut.start && old_text_end <= cut.end) continue;  // removed with the cut
-        // A block whose marker was cut (the list of a removed first item)
-        // now starts where the cut was; its marker is the next item's.
-        const bool marker_cut = old_marker >= cut.start && old_marker < cut.end;
-        const std::size_t want_marker = marker_cut ? cut.start : map_through_cut(old_marker, cut);
-        // A text end inside the cut has no image to compare with.
-        const bool compare_text_end = old_text_end <= cut.start || old_text_end > cut.end;
-        const std::size_t want_text_end = map_through_cut(old_text_end, cut);
-        // Code and HTML blocks must also keep their last line: the cut must
-        // not have pulled the following lines into them.
-        const bool compare_end =
-            old_block.kind.tag == BlockKind::Tag::CodeBlock || old_block.kind.tag == BlockKind::Tag::HtmlBlock;
-        const std::size_t want_end =
-            map_through_cut(end_before_blank_lines(old_lines, old_block.start, old_block.end), cut);
-        for (;;) {
-            if (next_new >= new_signatures.size()) return false;
-            const BlockSignature& new_block = new_signatures[next_new++];
-            const std::size_t new_marker = first_non_white(new_body, new_block.start, new_block.end);
-            // Past the place of the old block without finding it.
-            if (new_marker > want_marker && (!marker_cut || new_marker >= want_text_end)) return false;
-            if (kind_matches(old_block.kind, new_block.kind, marker_cut) &&
-                (marker_cut || new_marker == want_marker) && new_block.depth == old_block.depth &&
-                (!compare_text_end || new_lines.trimmed_end(new_block.start, new_block.end) == want_text_end) &&
-                (!compare_end || end_before_blank_lines(new_lines, new_block.start, new_block.end) == want_end)) {
-                ++matched;
-                break;
-            }
-        }
-    }
-    if (matched != new_signatures.size()) return false;
+    const LineIndex new_lines(new_note.substr(offset));
+    RemovalCheck check(old_signatures, old_lines, new_lines, cut);
+    parse_markdown(new_lines, check);
+    if (!check.kept()) return false;
     return heading_hierarchy_kept(heading_parent_links(collect_headings_after_cut(old_signatures, old_body, cut)),
-                                  heading_parent_links(collect_headings(new_signatures)));
+                                  heading_parent_links(check.headings()));
 }
 
 }  // namespace plonte
