@@ -85,11 +85,11 @@ std::expected<Placement, StructureError> place(const PreparedNote& note, const S
     if (scope.under_bullet.empty()) {
         p.point = last_nonblank_line_end(body, section->start, section->end);
     } else {
-        auto index = find_bullet_path(body, outline.items, *section, scope.under_bullet);
+        auto index = find_bullet_path(*note.lines, outline.items, *section, scope.under_bullet);
         if (!index) return std::unexpected(index.error());
         const Range item = outline.items[*index];
         p.point = last_nonblank_line_end(body, item.start, item.end);
-        p.indent = nested_entry_indent(body, outline.items, *index, scope.bullet_indent);
+        p.indent = nested_entry_indent(*note.lines, outline.items, *index, scope.bullet_indent);
     }
     const std::size_t width = column_width(p.indent);
     const auto around = [&](const ContainedSpan& s) {
@@ -338,10 +338,10 @@ std::size_t last_nonblank_line_end(std::string_view body, std::size_t start, std
     return result;
 }
 
-std::string nested_entry_indent(std::string_view body, const std::vector<Range>& items, std::size_t index,
+std::string nested_entry_indent(const LineIndex& lines, const std::vector<Range>& items, std::size_t index,
                                 BulletIndent unit) {
+    const std::string_view body = lines.text();
     const Range item = items[index];
-    const LineIndex lines(body);
     const std::size_t t = bullet_text_range(lines, item).start;
     std::optional<std::size_t> child;
     for (std::size_t j = index + 1; j < items.size(); ++j) {

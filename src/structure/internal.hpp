@@ -170,16 +170,16 @@ std::string_view heading_title(std::string_view body, const HeadingSpan& heading
 std::expected<Range, StructureError> find_heading_section(std::string_view body,
                                                           const std::vector<HeadingSpan>& headings,
                                                           const std::vector<std::string>& under);
-std::expected<std::size_t, StructureError> find_unique_bullet(std::string_view body,
+std::expected<std::size_t, StructureError> find_unique_bullet(const LineIndex& body_lines,
                                                               const std::vector<Range>& items,
                                                               Range range, std::string_view prefix);
-std::expected<std::size_t, StructureError> find_bullet_path(std::string_view body,
+std::expected<std::size_t, StructureError> find_bullet_path(const LineIndex& body_lines,
                                                             const std::vector<Range>& items,
                                                             Range range,
                                                             const std::vector<std::string>& under_bullet);
 Range bullet_text_range(std::string_view body, Range item);
 Range bullet_text_range(const LineIndex& body_lines, Range item);
-std::expected<Range, StructureError> locate_scope(std::string_view body, const Outline& outline,
+std::expected<Range, StructureError> locate_scope(const LineIndex& body_lines, const Outline& outline,
                                                   const Scope& scope);
 
 // ---- Append -----------------------------------------------------------------
@@ -192,7 +192,7 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
                                                         const Scope& scope, LayoutSearch search);
 
 std::size_t last_nonblank_line_end(std::string_view body, std::size_t start, std::size_t end);
-std::string nested_entry_indent(std::string_view body, const std::vector<Range>& items,
+std::string nested_entry_indent(const LineIndex& body_lines, const std::vector<Range>& items,
                                 std::size_t index, BulletIndent unit);
 
 struct BlankLineSkip {
@@ -251,6 +251,6 @@ SingleParagraphEnd single_paragraph_item_end(std::string_view body, const std::v
                                              std::size_t marker_line_end);
 std::string cut_range(std::string_view text, std::size_t start, std::size_t end);
 bool removal_keeps_structure(std::string_view new_note, const std::vector<BlockSignature>& old_signatures,
-                             std::string_view old_body, std::size_t body_offset, Range cut);
+                             const LineIndex& old_lines, std::size_t body_offset, Range cut);
 
 }  // namespace plonte

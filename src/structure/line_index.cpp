@@ -5,10 +5,37 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace plonte {
 namespace {
 
 bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The carriage returns and line feeds of `text`, sixteen bytes at a time.
+std::size_t count_breaks(std::string_view text) {
+    std::size_t count = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (i + 16 <= text.size()) {
+        // A counter per byte lane, added up before it can pass 255.
+        __m128i lanes = _mm_setzero_si128();
+        for (int k = 0; k < 255 && i + 16 <= text.size(); ++k, i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+            lanes = _mm_sub_epi8(lanes, _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        count += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    for (; i < text.size(); ++i) count += static_cast<std::size_t>(text[i] == '\n' || text[i] == '\r');
+    return count;
+}
 
 }  // namespace
 
@@ -35,8 +62,7 @@ LineIndex::LineIndex(std::string_view text) : text_(text), breaks_(text.size()),
         return hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : to;
     };
     // Sized once: the tables of a large note are kept through an edit.
-    std::size_t breaks = 0;
-    for (const char c : text) breaks += static_cast<std::size_t>(c == '\n') + static_cast<std::size_t>(c == '\r');
+    const std::size_t breaks = count_breaks(text);
     breaks_.reserve(breaks);
     content_before_.reserve(breaks);
     std::size_t line_start = 0;

@@ -50,7 +50,7 @@ std::expected<PreparedNote, StructureError> prepare_edit(std::string_view note, 
     prepared.body_offset = body_offset(note);
     prepared.body = note.substr(prepared.body_offset);
 
-    const LineIndex lines(prepared.body);
+    const LineIndex& lines = prepared.lines.emplace(prepared.body);
     Views views(lines, prepared, contents);
     parse_markdown(lines, views);
     prepared.outline = views.outline.take();

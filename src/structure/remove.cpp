@@ -47,20 +47,21 @@ std::expected<std::string, StructureError> remove_bullet(std::string_view note, 
     if (!prepared) return std::unexpected(prepared.error());
     const std::string_view body = prepared->body;
     const std::vector<Range>& items = prepared->outline.items;
-    auto range = locate_scope(body, prepared->outline, scope);
+    auto range = locate_scope(*prepared->lines, prepared->outline, scope);
     if (!range) return std::unexpected(range.error());
-    auto index = find_unique_bullet(body, items, *range, match);
+    auto index = find_unique_bullet(*prepared->lines, items, *range, match);
     if (!index) return std::unexpected(index.error());
 
     const Range item = items[*index];
     const std::size_t marker = marker_offset(body, item.start, item.end);
     const std::size_t marker_line_start = line_start_at(body, marker);
     const std::size_t marker_line_end = marker_line_start + line_len_with_terminator(body.substr(marker_line_start));
-    if (has_nested_item(items, *index, body, bullet_text_range(body, item)))
+    if (has_nested_item(items, *index, body, bullet_text_range(*prepared->lines, item)))
         return std::unexpected(error(StructureError::Kind::NestedContent, match));
     const std::vector<BlockSignature>& old_signatures = prepared->signatures;
     SingleParagraphEnd end = single_paragraph_item_end(body, prepared->item_contents, item, marker_line_start,
                                                        marker_line_end);
+    const LineIndex body_lines = std::move(*prepared->lines);
     prepared->keep_only_signatures();
     if (!end.single) return std::unexpected(error(StructureError::Kind::NestedContent, match));
     // Whole lines are cut: a block-quote marker or a parent's marker before
@@ -70,7 +71,7 @@ std::expected<std::string, StructureError> remove_bullet(std::string_view note, 
 
     const std::size_t offset = prepared->body_offset;
     std::string candidate = cut_range(note, offset + marker_line_start, offset + end.cut_end);
-    if (!removal_keeps_structure(candidate, old_signatures, body, offset, Range{marker_line_start, end.cut_end}))
+    if (!removal_keeps_structure(candidate, old_signatures, body_lines, offset, Range{marker_line_start, end.cut_end}))
         return std::unexpected(error(StructureError::Kind::RemovalChangesStructure));
     return candidate;
 }
@@ -217,7 +218,8 @@ private:
             // not have pulled the following lines into them.
             want_.compare_end =
                 old_block.kind.tag == BlockKind::Tag::CodeBlock || old_block.kind.tag == BlockKind::Tag::HtmlBlock;
-            want_.end = map_through_cut(end_before_blank_lines(old_lines_, old_block.start, old_block.end), cut_);
+            if (want_.compare_end)
+                want_.end = map_through_cut(end_before_blank_lines(old_lines_, old_block.start, old_block.end), cut_);
             return;
         }
     }
@@ -243,9 +245,9 @@ private:
 }  // namespace
 
 bool removal_keeps_structure(std::string_view new_note, const std::vector<BlockSignature>& old_signatures,
-                             std::string_view old_body, std::size_t offset, Range cut) {
+                             const LineIndex& old_lines, std::size_t offset, Range cut) {
     if (body_offset(new_note) != offset) return false;
-    const LineIndex old_lines(old_body);
+    const std::string_view old_body = old_lines.text();
     const LineIndex new_lines(new_note.substr(offset));
     RemovalCheck check(old_signatures, old_lines, new_lines, cut);
     parse_markdown(new_lines, check);

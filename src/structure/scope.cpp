@@ -102,11 +102,11 @@ std::expected<Range, StructureError> find_heading_section(std::string_view body,
     return current;
 }
 
-std::expected<std::size_t, StructureError> find_unique_bullet(std::string_view body,
+std::expected<std::size_t, StructureError> find_unique_bullet(const LineIndex& lines,
                                                               const std::vector<Range>& items,
                                                               Range range, std::string_view prefix) {
+    const std::string_view body = lines.text();
     std::optional<std::size_t> match;
-    const LineIndex lines(body);
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (!in_scope(body, items[i], range) || !matches(bullet_text(lines, items[i]), prefix)) continue;
         if (match)
@@ -117,14 +117,14 @@ std::expected<std::size_t, StructureError> find_unique_bullet(std::string_view b
     return *match;
 }
 
-std::expected<std::size_t, StructureError> find_bullet_path(std::string_view body,
+std::expected<std::size_t, StructureError> find_bullet_path(const LineIndex& lines,
                                                             const std::vector<Range>& items,
                                                             Range range,
                                                             const std::vector<std::string>& under_bullet) {
     std::size_t index = 0;
     for (std::size_t k = 0; k < under_bullet.size(); ++k) {
-        if (k > 0) range = bullet_text_range(body, items[index]);
-        auto found = find_unique_bullet(body, items, range, under_bullet[k]);
+        if (k > 0) range = bullet_text_range(lines, items[index]);
+        auto found = find_unique_bullet(lines, items, range, under_bullet[k]);
         if (!found) return std::unexpected(found.error());
         index = *found;
     }
@@ -140,13 +140,13 @@ Range bullet_text_range(const LineIndex& body_lines, Range item) {
     return Range{m + (line.size() - text.size()), item.end};
 }
 
-std::expected<Range, StructureError> locate_scope(std::string_view body, const Outline& outline,
+std::expected<Range, StructureError> locate_scope(const LineIndex& lines, const Outline& outline,
                                                   const Scope& scope) {
-    auto section = find_heading_section(body, outline.headings, scope.under);
+    auto section = find_heading_section(lines.text(), outline.headings, scope.under);
     if (!section || scope.under_bullet.empty()) return section;
-    auto index = find_bullet_path(body, outline.items, *section, scope.under_bullet);
+    auto index = find_bullet_path(lines, outline.items, *section, scope.under_bullet);
     if (!index) return std::unexpected(index.error());
-    return bullet_text_range(body, outline.items[*index]);
+    return bullet_text_range(lines, outline.items[*index]);
 }
 
 }  // namespace plonte

@@ -32,7 +32,8 @@ std::expected<std::string, StructureError> set_task_state(std::string_view note,
     auto prepared = prepare_edit(note, scope, match);
     if (!prepared) return std::unexpected(prepared.error());
     const std::string_view body = prepared->body;
-    auto range = locate_scope(body, prepared->outline, scope);
+    const LineIndex& lines = *prepared->lines;
+    auto range = locate_scope(lines, prepared->outline, scope);
     if (!range) return std::unexpected(range.error());
     // Code ranges come in start order; with the largest end so far beside each
     // one, a position is looked up in one search, not one pass per task.
@@ -44,7 +45,6 @@ std::expected<std::string, StructureError> set_task_state(std::string_view note,
     };
 
     std::optional<Task> found;
-    const LineIndex lines(body);
     for (const Range& item : prepared->outline.items) {
         if (!in_scope(body, item, *range)) continue;
         const std::optional<Task> task = task_form(body, bullet_text(lines, item));

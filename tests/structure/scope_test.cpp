@@ -127,7 +127,7 @@ TEST(Scope, HeadingSections) {
 }
 
 std::string scope_text(const std::string& body, Scope scope) {
-    const auto r = locate_scope(body, build_outline(body), scope);
+    const auto r = locate_scope(LineIndex(body), build_outline(body), scope);
     if (!r) return "error: " + r.error().message();
     return body.substr(r->start, r->end - r->start);
 }
