@@ -197,10 +197,17 @@ private:
 };
 
 // Whether a line written right after the point would go on with a paragraph
-// that ends there: a paragraph of the body ends at the point, or the
-// innermost block around the point is an item whose last line holds text, a
-// paragraph of a tight list that has no block of its own.
+// that ends there: the line before the point holds text, and a paragraph of
+// the body ends at the point or the innermost block around the point is an
+// item whose last line holds text, a paragraph of a tight list that has no
+// block of its own.
 bool paragraph_open_at(std::string_view body, const std::vector<BlockSignature>& signatures, std::size_t point) {
+    std::size_t content_end = point;
+    if (content_end > 0 && body[content_end - 1] == '\n') --content_end;
+    if (content_end > 0 && body[content_end - 1] == '\r') --content_end;
+    const std::size_t last_line = line_start_at(body, content_end);
+    // The point may lie after a blank line (past an HTML block or a quote).
+    if (all_white(body.substr(last_line, content_end - last_line))) return false;
     const BlockSignature* innermost = nullptr;
     for (const BlockSignature& s : signatures) {
         if (s.start >= point) break;
@@ -209,10 +216,6 @@ bool paragraph_open_at(std::string_view body, const std::vector<BlockSignature>&
     }
     if (innermost == nullptr || innermost->kind.tag != BlockKind::Tag::Item) return false;
     // An item whose last line is only its marker holds no paragraph.
-    std::size_t content_end = point;
-    if (content_end > 0 && body[content_end - 1] == '\n') --content_end;
-    if (content_end > 0 && body[content_end - 1] == '\r') --content_end;
-    const std::size_t last_line = line_start_at(body, content_end);
     std::size_t text = marker_offset(body, innermost->start, innermost->end);
     if (text < last_line) return true;
     while (text < point && body[text] != ' ' && body[text] != '\t' && body[text] != '\r' && body[text] != '\n') ++text;

@@ -235,6 +235,7 @@ std::string generated_note(std::mt19937& random) {
         "# Top\n", "## Sub\n", "para\n", "more text\n", "\n", "\n", "- item\n", "- [ ] task\n", "-\n",
         "  - nested\n", "  cont\n", "1. one\n", "2) two\n", "> quote\n", "```\n", "    code\n", "<div>\n",
         "***\n", "===\n", "Setext\n---\n", "\tx\n", "- a\r\n", "text\r\n", "-\r\n", "* star\n", "+ [x] done\n",
+        "- <div>\n", "- > quoted\n",
     };
     std::string note;
     const std::size_t lines = 2 + random() % 12;
