@@ -135,7 +135,10 @@ public:
           growth_(growth),
           newline_size_(newline_size),
           entry_from_(entry_from),
-          entry_to_(entry_to) {}
+          entry_to_(entry_to) {
+        // Sized once: the candidate has the note's headings, and the entry's.
+        headings_.reserve(count_headings(old_signatures) + 1);
+    }
 
     void signature(const BlockSignature& block) override {
         if (block.kind.tag == BlockKind::Tag::Heading) headings_.push_back({block.kind.level, block.start});

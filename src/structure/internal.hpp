@@ -137,6 +137,7 @@ std::vector<BlockSignature> collect_block_signatures(std::string_view text);
 void collect_block_signatures_into(std::string_view text, std::vector<BlockSignature>& out);
 std::vector<Range> code_block_ranges(std::span<const BlockSignature> signatures);
 std::vector<HeadingMark> collect_headings(std::span<const BlockSignature> signatures);
+std::size_t count_headings(std::span<const BlockSignature> signatures);
 std::vector<HeadingMark> collect_headings_shifted(std::span<const BlockSignature> signatures,
                                                   std::size_t point, std::size_t length);
 std::optional<HeadingMark> heading_after_cut(const BlockSignature& signature, std::string_view text,

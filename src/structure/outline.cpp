@@ -115,6 +115,11 @@ std::vector<HeadingMark> collect_headings(std::span<const BlockSignature> signat
     return collect_headings_shifted(signatures, SIZE_MAX, 0);
 }
 
+std::size_t count_headings(std::span<const BlockSignature> signatures) {
+    return static_cast<std::size_t>(std::ranges::count_if(
+        signatures, [](const BlockSignature& s) { return s.kind.tag == BlockKind::Tag::Heading; }));
+}
+
 std::vector<HeadingMark> collect_headings_shifted(std::span<const BlockSignature> signatures,
                                                   std::size_t point, std::size_t length) {
     std::vector<HeadingMark> marks;

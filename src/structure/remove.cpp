@@ -141,6 +141,8 @@ public:
     RemovalCheck(std::span<const BlockSignature> old_signatures, const LineIndex& old_lines,
                  const LineIndex& new_lines, Range cut)
         : old_(old_signatures), old_lines_(old_lines), new_lines_(new_lines), cut_(cut) {
+        // Sized once: the candidate has at most the note's headings.
+        headings_.reserve(count_headings(old_signatures));
         find_next_old();
     }
 
