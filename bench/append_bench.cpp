@@ -1,30 +1,25 @@
 // Cost of one note write from the command line: `plonte append` on a
 // ~100 KB note (plain, and placed under a heading) and `plonte new` of a
 // missing note, each against the floor of the same durable replacement
-// (read, temporary sibling, fsync, rename, folder fsync) made by this
-// program as a process of its own, started the way plonte is; the floor
-// done in-process and `plonte path` (start-up and target, no write) are
-// printed for reference. Every round runs each of them once, so load
+// (read, temporary sibling, fsync, rename, folder fsync) made by FLOOR, the
+// C program durable_write, started the way plonte is; the same write done
+// in-process and `plonte path` (start-up and target, no write) are printed
+// for reference. Every round runs each of them once, so load
 // changes fall on all alike; medians are printed, with the peak memory of
 // one more run of each under /usr/bin/time, and for a row with a floor the
 // median and the quartiles of its ratio to the floor, round by round.
-//   append_bench PLONTE RUNS [NOTEBOOK]
+//   append_bench PLONTE FLOOR RUNS [NOTEBOOK]
 // The notes are made in NOTEBOOK (default: a new temporary one) and removed
 // afterwards. Output lines: NAME MS ms [KB KB-peak] [RATIO x FLOOR Q1 Q3].
-//   append_bench --write NOTE ENTRY   one floor write (ENTRY and a line end
-//                                     appended; an empty ENTRY adds nothing)
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "durable_write.h"
 #include "spawn_timer.hpp"
 
 namespace {
@@ -55,31 +50,15 @@ void write_file(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// The note's text, or nothing for a missing note.
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-
-// The durable replacement every note write pays for, without process start
-// or parsing: the note plus ENTRY lands under the note's name.
+// The floor's write made in this process, without its start: the note plus
+// ENTRY lands under the note's name.
 double floor_write(const fs::path& note, const std::string& entry) {
     const auto start = Clock::now();
-    std::string text = read_file(note);
-    text += entry;
-    const fs::path temp = note.parent_path() / ".plonte-bench.tmp";
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
-        fsync(fd) != 0 || close(fd) != 0 || rename(temp.c_str(), note.c_str()) != 0) {
-        std::perror("floor write");
-        unlink(temp.c_str());
-        std::exit(1);
-    }
-    const int dir = open(note.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    fsync(dir);
-    close(dir);
+    std::size_t size = 0;
+    char* text = bench_read_note(note.c_str(), entry.size() + 1, &size);
+    size = bench_add_entry(text, size, entry.c_str());
+    bench_write_durably(note.c_str(), text, size);
+    std::free(text);
     const std::chrono::duration<double, std::milli> took = Clock::now() - start;
     return took.count();
 }
@@ -96,22 +75,18 @@ struct Row {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--write") {
-        const std::string entry = argv[3];
-        floor_write(argv[2], entry.empty() ? entry : entry + "\n");
-        return 0;
-    }
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: append_bench PLONTE RUNS [NOTEBOOK]\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: append_bench PLONTE FLOOR RUNS [NOTEBOOK]\n");
         return 2;
     }
     const std::string plonte = argv[1];
-    const int runs = std::max(1, std::atoi(argv[2]));
+    const std::string floor = argv[2];
+    const int runs = std::max(1, std::atoi(argv[3]));
 
     char pattern[] = "/tmp/plonte-bench-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     const fs::path base = pattern;
-    const fs::path notebook = argc > 3 ? fs::path(argv[3]) : base / "notebook";
+    const fs::path notebook = argc > 4 ? fs::path(argv[4]) : base / "notebook";
     fs::create_directories(notebook);
     const fs::path append_path = notebook / append_name;
     const fs::path new_path = notebook / new_name;
@@ -131,15 +106,14 @@ int main(int argc, char** argv) {
     const std::string note = make_note();
     const std::string nb = notebook.string();
     const std::string entry = "- an entry";
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
     std::vector<Row> rows = {
         {"floor-append-in-process", {}, nullptr, false, {}},
-        {"floor-append", {self, "--write", append_path.string(), entry}, nullptr, false, {}},
+        {"floor-append", {floor, append_path.string(), entry}, nullptr, false, {}},
         {"append-plain", {plonte, "append", entry, append_name, "--notebook", nb}, "floor-append", false, {}},
         {"append-placed", {plonte, "append", entry, append_name, "--under", "Inbox", "--notebook", nb},
          "floor-append", false, {}},
         {"floor-new-in-process", {}, nullptr, true, {}},
-        {"floor-new", {self, "--write", new_path.string(), ""}, nullptr, true, {}},
+        {"floor-new", {floor, new_path.string(), ""}, nullptr, true, {}},
         {"new", {plonte, "new", new_name, "--notebook", nb}, "floor-new", true, {}},
         {"path", {plonte, "path", append_name, "--notebook", nb}, nullptr, false, {}},
     };
@@ -155,7 +129,7 @@ int main(int argc, char** argv) {
                 if (!row.args.empty()) row.peak = bench::peak_kb(row.args);
                 continue;
             }
-            const double ms = row.args.empty() ? floor_write(target, row.creates ? "" : entry + "\n")
+            const double ms = row.args.empty() ? floor_write(target, row.creates ? "" : entry)
                                                : bench::run_ms(row.args);
             if (round > 0) row.times.push_back(ms);
         }

@@ -1,32 +1,62 @@
-// One cmark_parse_document of a note, the yardstick of the placed edits in
-// bench/run: its instructions (less those of "read") and its peak memory.
-//   cmark_parse parse FILE   read the note, parse it once, free the tree
-//   cmark_parse read FILE    only read the note
+// The yardsticks of the placed edits in bench/run: cmark parses of a note
+// with the allocator plonte gives the parser (its arena, linked from
+// plonte_core), and the limit of an edit, the parses it must make and the
+// durable write.
+//   cmark_parse read FILE                 only read the note
+//   cmark_parse parse FILE                read it and parse it once
+//   cmark_parse limit PARSES NOTE ENTRY   read the note, parse it, append ENTRY
+//                                         and parse it again (PARSES in all,
+//                                         1 or 2), write it back durably
+// The parses of one run share the arena's memory as an edit's do.
 #include <cmark.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <string>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 
+#include "durable_write.h"
+#include "structure/cmark_arena.hpp"
+
+namespace {
+
+void parse(const char* text, std::size_t size) {
+    plonte::CmarkArena arena;
+    cmark_node* doc = nullptr;
+    // What cmark_parse_document does, with the arena; the arena drops the
+    // tree and the parser as plonte's parse does.
+    const bool ok = arena.guard([&] {
+        cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_SOURCEPOS, arena.mem());
+        cmark_parser_feed(parser, text, size);
+        doc = cmark_parser_finish(parser);
+    });
+    if (!ok || doc == nullptr) std::exit(1);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: cmark_parse parse|read FILE\n");
-        return 2;
+    const std::string_view mode = argc > 1 ? argv[1] : "";
+    if ((mode == "read" || mode == "parse") && argc == 3) {
+        std::size_t size = 0;
+        char* text = bench_read_note(argv[2], 0, &size);
+        if (mode == "parse") parse(text, size);
+        std::free(text);
+        return 0;
     }
-    std::ifstream in(argv[2], std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string note = std::move(buffer).str();
-    if (!in) {
-        std::perror(argv[2]);
-        return 1;
+    if (mode == "limit" && argc == 5) {
+        const int parses = std::atoi(argv[2]);
+        const char* entry = argv[4];
+        const plonte::CmarkArena::ChunkCache shared;
+        std::size_t size = 0;
+        char* text = bench_read_note(argv[3], std::strlen(entry) + 1, &size);
+        parse(text, size);
+        size = bench_add_entry(text, size, entry);
+        if (parses > 1) parse(text, size);
+        bench_write_durably(argv[3], text, size);
+        std::free(text);
+        return 0;
     }
-    if (std::string_view(argv[1]) == "parse") {
-        cmark_node* doc = cmark_parse_document(note.data(), note.size(), CMARK_OPT_SOURCEPOS);
-        if (!doc) return 1;
-        cmark_node_free(doc);
-    }
-    return 0;
+    std::fputs("usage: cmark_parse read|parse FILE | cmark_parse limit PARSES NOTE ENTRY\n", stderr);
+    return 2;
 }

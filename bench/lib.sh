@@ -10,13 +10,20 @@ bench_setup() {
   build_tree "$BENCH_TREE" -DCMAKE_BUILD_TYPE=Release -DPLONTE_TESTS=OFF
 }
 
-# bench_helper NAME SOURCE [G++ FLAGS...]: compile bench/SOURCE, a program of
-# its own, into build/bench/NAME when the binary is missing or older. The
-# flags follow the source, so an archive given there resolves its symbols.
+# bench_helper NAME SOURCE [FLAGS...]: compile bench/SOURCE, a program of its
+# own (C for a .c file, C++ otherwise), into build/bench/NAME when the binary
+# is missing or older than the source, the shared headers or a file among the
+# flags (an archive). The flags follow the source, so an archive given there
+# resolves its symbols.
 bench_helper() {
-  local out=$BENCH_TREE/$1 src=$PLONTE_ROOT/bench/$2
+  local out=$BENCH_TREE/$1 src=$PLONTE_ROOT/bench/$2 dep stale=0
   shift 2
-  if [ ! -x "$out" ] || [ "$src" -nt "$out" ] || [ "$PLONTE_ROOT/bench/spawn_timer.hpp" -nt "$out" ]; then
-    g++ -std=c++23 "$src" "${@:--O2}" -o "$out" >&2
-  fi
+  for dep in "$src" "$PLONTE_ROOT/bench/spawn_timer.hpp" "$PLONTE_ROOT/bench/durable_write.h" "$@"; do
+    [ -f "$dep" ] && [ "$dep" -nt "$out" ] && stale=1
+  done
+  [ -x "$out" ] && [ "$stale" = 0 ] && return
+  case $src in
+    *.c) gcc -std=c17 "$src" "${@:--O2}" -o "$out" >&2 ;;
+    *) g++ -std=c++23 "$src" "${@:--O2}" -o "$out" >&2 ;;
+  esac
 }

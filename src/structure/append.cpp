@@ -128,14 +128,17 @@ std::expected<Placement, StructureError> place(const PreparedNote& note, const S
 class CandidateCheck final : public SignatureStream {
 public:
     // `entry_from` to `entry_to`: where a block that starts the entry may start.
-    CandidateCheck(const std::vector<BlockSignature>& old_signatures, std::size_t point, std::size_t growth,
+    CandidateCheck(std::span<const BlockSignature> old_signatures, std::size_t point, std::size_t growth,
                    std::size_t newline_size, std::size_t entry_from, std::size_t entry_to)
         : old_(old_signatures),
           point_(point),
           growth_(growth),
           newline_size_(newline_size),
           entry_from_(entry_from),
-          entry_to_(entry_to) {}
+          entry_to_(entry_to) {
+        // Sized once: the candidate has the note's headings, and the entry's.
+        headings_.reserve(count_headings(old_signatures) + 1);
+    }
 
     void signature(const BlockSignature& block) override {
         if (block.kind.tag == BlockKind::Tag::Heading) headings_.push_back({block.kind.level, block.start});
@@ -184,7 +187,7 @@ private:
         return {old_block.start, 0, SIZE_MAX};
     }
 
-    const std::vector<BlockSignature>& old_;
+    std::span<const BlockSignature> old_;
     std::size_t point_;
     std::size_t growth_;
     std::size_t newline_size_;
@@ -201,7 +204,7 @@ private:
 // the body ends at the point or the innermost block around the point is an
 // item whose last line holds text, a paragraph of a tight list that has no
 // block of its own.
-bool paragraph_open_at(std::string_view body, const std::vector<BlockSignature>& signatures, std::size_t point) {
+bool paragraph_open_at(std::string_view body, std::span<const BlockSignature> signatures, std::size_t point) {
     std::size_t content_end = point;
     if (content_end > 0 && body[content_end - 1] == '\n') --content_end;
     if (content_end > 0 && body[content_end - 1] == '\r') --content_end;
@@ -265,7 +268,7 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
     // The entry starts a line: a last line without its terminator gets one first.
     const std::size_t separator = note_point == 0 || note[note_point - 1] != '\n' ? newline_size : 0;
 
-    const std::vector<BlockSignature>& old_signatures = prepared->signatures;
+    const std::span<const BlockSignature> old_signatures = prepared->signatures;
     const std::vector<BlockSignature> entry_signatures = collect_block_signatures(entry);
     const std::size_t entry_count = entry_signatures.size();
     const std::string indented = indent_entry_lines(entry, placement->indent, newline);
@@ -341,7 +344,7 @@ std::size_t last_nonblank_line_end(std::string_view body, std::size_t start, std
     return result;
 }
 
-std::string nested_entry_indent(const LineIndex& lines, const std::vector<Range>& items, std::size_t index,
+std::string nested_entry_indent(const LineIndex& lines, std::span<const Range> items, std::size_t index,
                                 BulletIndent unit) {
     const std::string_view body = lines.text();
     const Range item = items[index];

@@ -7,6 +7,8 @@
 // more than the parse itself.
 #include "structure/cmark_arena.hpp"
 
+#include "structure/large_buffer.hpp"
+
 #include <sys/mman.h>
 
 #include <bit>
@@ -69,9 +71,12 @@ thread_local KeptChunks kept;
 
 bool mapped(std::size_t size) { return size >= kHugePage; }
 
-void* map_chunk(std::size_t bytes) {
-    // Over-map by a huge page and cut the ends off, so that the chunk starts
+}  // namespace
+
+void* map_huge_pages(std::size_t bytes) {
+    // Over-map by a huge page and cut the ends off, so that the memory starts
     // on a huge-page boundary.
+    if (bytes > SIZE_MAX - kHugePage) return nullptr;
     void* raw = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
     const auto start = reinterpret_cast<std::uintptr_t>(raw);
@@ -79,17 +84,17 @@ void* map_chunk(std::size_t bytes) {
     if (aligned > start) munmap(raw, aligned - start);
     const std::uintptr_t end = start + bytes + kHugePage;
     if (end > aligned + bytes) munmap(reinterpret_cast<void*>(aligned + bytes), end - (aligned + bytes));
-    void* chunk = reinterpret_cast<void*>(aligned);
-    (void)madvise(chunk, bytes, MADV_HUGEPAGE);  // only advice: without it the chunk still works
-    return chunk;
+    void* p = reinterpret_cast<void*>(aligned);
+    (void)madvise(p, bytes, MADV_HUGEPAGE);  // only advice: without it the memory still works
+    return p;
 }
 
-}  // namespace
+void unmap_huge_pages(void* p, std::size_t bytes) { munmap(p, bytes); }
 
 void free_chunk(CmarkArena::Chunk* chunk) {
     const std::size_t bytes = sizeof(CmarkArena::Chunk) + chunk->size;
     if (mapped(bytes)) {
-        munmap(chunk, bytes);
+        unmap_huge_pages(chunk, bytes);
     } else {
         std::free(chunk);
     }
@@ -150,7 +155,7 @@ void CmarkArena::new_chunk() {
         kept.chunks.pop_back();
     } else {
         const std::size_t bytes = chunk_size_;
-        void* p = mapped(bytes) ? map_chunk(bytes) : std::malloc(bytes);
+        void* p = mapped(bytes) ? map_huge_pages(bytes) : std::malloc(bytes);
         if (p == nullptr) fail();
         chunk = static_cast<Chunk*>(p);
         chunk->size = bytes - sizeof(Chunk);

@@ -4,15 +4,18 @@
 // describe them so that tests can check each one.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "structure/large_buffer.hpp"
 #include "structure/line_index.hpp"
 #include "structure/markdown.hpp"
 #include "structure/structure.hpp"
@@ -88,7 +91,10 @@ struct HeadingLink {
 // indexes; the index must outlive the builder.
 class OutlineBuilder final : public MdEventSink {
 public:
-    explicit OutlineBuilder(const LineIndex& lines) : lines_(lines) {}
+    // Items mostly begin lines of their own: their table is sized once.
+    explicit OutlineBuilder(const LineIndex& lines) : lines_(lines) {
+        outline_.items.reserve(lines.breaks().size() + 16);
+    }
     void event(const MdEvent& e) override;
     Outline take() { return std::move(outline_); }
 
@@ -113,28 +119,30 @@ private:
     std::uint32_t depth_ = 0;
 };
 
-// The block signatures, built event by event into `out`, which the caller may
-// have reserved.
+// The block signatures, built event by event into `out` (a vector of them),
+// which the caller may have reserved.
+template <class Signatures>
 class SignatureBuilder final : public SignatureStream {
 public:
-    explicit SignatureBuilder(std::vector<BlockSignature>& out) : out_(out) {}
+    explicit SignatureBuilder(Signatures& out) : out_(out) {}
     void signature(const BlockSignature& s) override { out_.push_back(s); }
 
 private:
-    std::vector<BlockSignature>& out_;
+    Signatures& out_;
 };
 
 Outline build_outline(std::string_view body);
 std::vector<BlockSignature> collect_block_signatures(std::string_view text);
 // Parses `text` once more into `out`, which keeps its capacity.
 void collect_block_signatures_into(std::string_view text, std::vector<BlockSignature>& out);
-std::vector<Range> code_block_ranges(const std::vector<BlockSignature>& signatures);
-std::vector<HeadingMark> collect_headings(const std::vector<BlockSignature>& signatures);
-std::vector<HeadingMark> collect_headings_shifted(const std::vector<BlockSignature>& signatures,
+std::vector<Range> code_block_ranges(std::span<const BlockSignature> signatures);
+std::vector<HeadingMark> collect_headings(std::span<const BlockSignature> signatures);
+std::size_t count_headings(std::span<const BlockSignature> signatures);
+std::vector<HeadingMark> collect_headings_shifted(std::span<const BlockSignature> signatures,
                                                   std::size_t point, std::size_t length);
 std::optional<HeadingMark> heading_after_cut(const BlockSignature& signature, std::string_view text,
                                              Range cut);
-std::vector<HeadingMark> collect_headings_after_cut(const std::vector<BlockSignature>& signatures,
+std::vector<HeadingMark> collect_headings_after_cut(std::span<const BlockSignature> signatures,
                                                     std::string_view text, Range cut);
 std::vector<HeadingLink> heading_parent_links(const std::vector<HeadingMark>& marks);
 bool heading_hierarchy_kept(const std::vector<HeadingLink>& old_links,
@@ -171,10 +179,10 @@ std::expected<Range, StructureError> find_heading_section(std::string_view body,
                                                           const std::vector<HeadingSpan>& headings,
                                                           const std::vector<std::string>& under);
 std::expected<std::size_t, StructureError> find_unique_bullet(const LineIndex& body_lines,
-                                                              const std::vector<Range>& items,
+                                                              std::span<const Range> items,
                                                               Range range, std::string_view prefix);
 std::expected<std::size_t, StructureError> find_bullet_path(const LineIndex& body_lines,
-                                                            const std::vector<Range>& items,
+                                                            std::span<const Range> items,
                                                             Range range,
                                                             const std::vector<std::string>& under_bullet);
 Range bullet_text_range(std::string_view body, Range item);
@@ -192,7 +200,7 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
                                                         const Scope& scope, LayoutSearch search);
 
 std::size_t last_nonblank_line_end(std::string_view body, std::size_t start, std::size_t end);
-std::string nested_entry_indent(const LineIndex& body_lines, const std::vector<Range>& items,
+std::string nested_entry_indent(const LineIndex& body_lines, std::span<const Range> items,
                                 std::size_t index, BulletIndent unit);
 
 struct BlankLineSkip {
@@ -209,7 +217,7 @@ bool starts_with_ascii_letter(std::string_view text);
 
 // ---- Remove -----------------------------------------------------------------
 
-bool has_nested_item(const std::vector<Range>& items, std::size_t index, std::string_view body,
+bool has_nested_item(std::span<const Range> items, std::size_t index, std::string_view body,
                      Range bullet_text);
 
 // What a removal needs to know of an item's content: where the inline text
@@ -222,16 +230,46 @@ struct ItemContent {
     std::size_t text_end = 0;
 };
 
-// Gathers an ItemContent for every item of a parse, in document order.
+// Gathers an ItemContent for every item of a parse, in document order, into
+// `out` (a vector of them).
+template <class Contents>
 class ItemContentBuilder final : public MdEventSink {
 public:
-    explicit ItemContentBuilder(std::vector<ItemContent>& out) : out_(out) {}
-    void event(const MdEvent& e) override;
+    explicit ItemContentBuilder(Contents& out) : out_(out) {}
+
+    // An item's content is read from its start to the first item end after
+    // it; any other block (a nested item's start included) or a second
+    // paragraph ends the reading with no single paragraph.
+    void event(const MdEvent& e) override {
+        if (e.tag == MdTag::Item && e.phase == MdPhase::End) {
+            live_ = SIZE_MAX;
+            return;
+        }
+        if (e.tag == MdTag::Item) {
+            if (live_ != SIZE_MAX) give_up();
+            out_.push_back({e.start, e.end, SIZE_MAX, 0});
+            live_ = out_.size() - 1;
+            paragraphs_ = 0;
+            return;
+        }
+        if (live_ == SIZE_MAX) return;
+        ItemContent& c = out_[live_];
+        if (e.tag == MdTag::Paragraph) {
+            if (e.phase == MdPhase::Start && ++paragraphs_ > 1) give_up();
+            return;
+        }
+        if (e.tag != MdTag::Inline) return give_up();
+        c.text_start = std::min(c.text_start, e.start);
+        c.text_end = std::max(c.text_end, e.end);
+    }
 
 private:
-    void give_up();
+    void give_up() {
+        out_[live_].text_start = SIZE_MAX;
+        live_ = SIZE_MAX;
+    }
 
-    std::vector<ItemContent>& out_;
+    Contents& out_;
     std::size_t live_ = SIZE_MAX;  // the item whose content is still being read
     std::size_t paragraphs_ = 0;   // in the live item
 };
@@ -246,11 +284,11 @@ SingleParagraphEnd single_paragraph_item_end(std::string_view body, Range item,
                                              std::size_t marker_line_start,
                                              std::size_t marker_line_end);
 // The same with the item contents of the body's parse.
-SingleParagraphEnd single_paragraph_item_end(std::string_view body, const std::vector<ItemContent>& contents,
+SingleParagraphEnd single_paragraph_item_end(std::string_view body, std::span<const ItemContent> contents,
                                              Range item, std::size_t marker_line_start,
                                              std::size_t marker_line_end);
 std::string cut_range(std::string_view text, std::size_t start, std::size_t end);
-bool removal_keeps_structure(std::string_view new_note, const std::vector<BlockSignature>& old_signatures,
+bool removal_keeps_structure(std::string_view new_note, std::span<const BlockSignature> old_signatures,
                              const LineIndex& old_lines, std::size_t body_offset, Range cut);
 
 }  // namespace plonte

@@ -1,9 +1,9 @@
-// One pass over a text records its line breaks and, at each break, where the
-// text before it last held a non-white character.
+// One pass over a text records its line breaks; where the text before each
+// break last held a non-white character is found when first needed.
 #include "structure/line_index.hpp"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -51,45 +51,59 @@ std::size_t advance_columns(std::size_t width, std::string_view text) {
 }
 
 LineIndex::LineIndex(std::string_view text) : text_(text), breaks_(text.size()), content_before_(text.size()) {
-    // Only the blanks at the end of each line are looked at twice.
-    const auto content_before = [&](std::size_t at, std::size_t line_start) {
-        std::size_t end = at;
-        while (end > line_start && is_white(text[end - 1])) --end;
-        return end > line_start || content_before_.empty() ? end : content_before_.back();
-    };
-    const auto find = [&](char c, std::size_t from, std::size_t to) {
-        const void* hit = std::memchr(text.data() + from, c, to - from);
-        return hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : to;
-    };
     // Sized once: the tables of a large note are kept through an edit.
-    const std::size_t breaks = count_breaks(text);
-    breaks_.reserve(breaks);
-    content_before_.reserve(breaks);
-    std::size_t line_start = 0;
-    std::size_t lf = 0;  // the next line feed at or after i, once looked for
-    bool lf_known = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!lf_known || lf < i) {
-            lf = find('\n', i, text.size());
-            lf_known = true;
-        }
-        i = find('\r', i, lf);
-        if (i == text.size()) break;
-        const std::size_t content = content_before(i, line_start);
-        breaks_.push_back(i);
-        content_before_.push_back(content);
-        line_start = i + 1;
+    breaks_.reserve(count_breaks(text));
+    std::size_t i = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
+        for (; mask != 0; mask &= mask - 1) breaks_.push_back(i + static_cast<std::size_t>(std::countr_zero(mask)));
     }
-    content_end_ = content_before(text.size(), line_start);
+#endif
+    for (; i < text.size(); ++i)
+        if (text[i] == '\n' || text[i] == '\r') breaks_.push_back(i);
+    // One walk back, whatever the text's trailing blank lines.
+    content_end_ = text.size();
+    while (content_end_ > 0 && is_white(text[content_end_ - 1])) --content_end_;
+}
+
+void LineIndex::find_content_before() const {
+    if (!content_before_.empty() || breaks_.empty()) return;
+    // Only the blanks at the end of each line are looked at twice.
+    content_before_.reserve(breaks_.size());
+    std::size_t line_start = 0;
+    for (std::size_t k = 0; k < breaks_.size(); ++k) {
+        const std::size_t at = breaks_[k];
+        std::size_t end = at;
+        while (end > line_start && is_white(text_[end - 1])) --end;
+        content_before_.push_back(end > line_start || k == 0 ? end : content_before_.back());
+        line_start = at + 1;
+    }
+}
+
+std::size_t LineIndex::break_at_or_after(std::size_t offset) const {
+    // The answer is i when breaks_[i - 1] < offset <= breaks_[i] (with the
+    // ends of the table open).
+    const auto fits = [&](std::size_t i) {
+        return (i == 0 || breaks_[i - 1] < offset) && (i == breaks_.size() || offset <= breaks_[i]);
+    };
+    std::size_t i = last_break_;
+    if (!fits(i) && !(i < breaks_.size() && fits(++i))) i = breaks_.lower_bound(offset);
+    last_break_ = i;
+    return i;
 }
 
 std::size_t LineIndex::line_start(std::size_t offset) const {
-    const std::size_t i = breaks_.lower_bound(offset);
+    const std::size_t i = break_at_or_after(offset);
     return i == 0 ? 0 : breaks_[i - 1] + 1;
 }
 
 std::size_t LineIndex::line_end(std::size_t offset) const {
-    const std::size_t i = breaks_.lower_bound(offset);
+    const std::size_t i = break_at_or_after(offset);
     return i == breaks_.size() ? text_.size() : breaks_[i];
 }
 
@@ -108,12 +122,18 @@ std::size_t LineIndex::trimmed_end(std::size_t start, std::size_t end) const {
     end = std::min(end, text_.size());
     if (end <= start) return end;
     if (end == text_.size()) return std::max(start, content_end_);
+    // Most ranges end just after a line that holds text: a few steps back
+    // find it without a search.
+    std::size_t near = end;
+    for (int step = 0; step < 8 && near > start && is_white(text_[near - 1]); ++step) --near;
+    if (near == start || !is_white(text_[near - 1])) return near;
     // Walk back over the blanks of the last line, then ask the break before
     // it; one search finds both the line's start and that break.
-    const std::size_t after = breaks_.lower_bound(end);
+    const std::size_t after = break_at_or_after(end);
     const std::size_t ls = after == 0 ? 0 : breaks_[after - 1] + 1;
     while (end > start && end > ls && is_white(text_[end - 1])) --end;
     if (end > ls || end <= start) return end;
+    find_content_before();
     return std::max(start, content_before_[after - 1]);
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "structure/large_buffer.hpp"
+
 namespace plonte {
 
 // `width` advanced over `text`: each character counts one column, a tab
@@ -40,8 +42,8 @@ public:
 
 private:
     bool wide_;
-    std::vector<std::uint32_t> narrow_offsets_;
-    std::vector<std::size_t> wide_offsets_;
+    LargeVector<std::uint32_t> narrow_offsets_;
+    LargeVector<std::size_t> wide_offsets_;
 };
 
 class LineIndex {
@@ -74,12 +76,24 @@ public:
     std::size_t trimmed_end(std::size_t start, std::size_t end) const;
 
 private:
+    // breaks_.lower_bound(offset), starting from the last answer: the edits
+    // ask about offsets in document order, mostly on the same or the next
+    // line.
+    std::size_t break_at_or_after(std::size_t offset) const;
+
+    // Builds content_before_, which only a range ending after a blank line
+    // needs.
+    void find_content_before() const;
+
     std::string_view text_;
-    OffsetTable breaks_;          // every carriage return and line feed
-    OffsetTable content_before_;  // per break: the end of the last non-white character before it
+    OffsetTable breaks_;  // every carriage return and line feed
+    // Per break: the end of the last non-white character before it; empty
+    // until a range needs it.
+    mutable OffsetTable content_before_;
     std::size_t content_end_ = 0;              // the same for the end of the text
     mutable std::size_t column_at_ = 0;        // the last column counted: offset and width
     mutable std::size_t column_width_ = 0;
+    mutable std::size_t last_break_ = 0;       // the last answer of break_at_or_after
 };
 
 }  // namespace plonte

@@ -104,18 +104,23 @@ void collect_block_signatures_into(std::string_view text, std::vector<BlockSigna
     parse_markdown(text, builder);
 }
 
-std::vector<Range> code_block_ranges(const std::vector<BlockSignature>& signatures) {
+std::vector<Range> code_block_ranges(std::span<const BlockSignature> signatures) {
     std::vector<Range> ranges;
     for (const BlockSignature& s : signatures)
         if (s.kind.tag == BlockKind::Tag::CodeBlock) ranges.push_back({s.start, s.end});
     return ranges;
 }
 
-std::vector<HeadingMark> collect_headings(const std::vector<BlockSignature>& signatures) {
+std::vector<HeadingMark> collect_headings(std::span<const BlockSignature> signatures) {
     return collect_headings_shifted(signatures, SIZE_MAX, 0);
 }
 
-std::vector<HeadingMark> collect_headings_shifted(const std::vector<BlockSignature>& signatures,
+std::size_t count_headings(std::span<const BlockSignature> signatures) {
+    return static_cast<std::size_t>(std::ranges::count_if(
+        signatures, [](const BlockSignature& s) { return s.kind.tag == BlockKind::Tag::Heading; }));
+}
+
+std::vector<HeadingMark> collect_headings_shifted(std::span<const BlockSignature> signatures,
                                                   std::size_t point, std::size_t length) {
     std::vector<HeadingMark> marks;
     for (const BlockSignature& s : signatures) {
@@ -134,7 +139,7 @@ std::optional<HeadingMark> heading_after_cut(const BlockSignature& signature, st
     return HeadingMark{signature.kind.level, map_through_cut(signature.start, cut)};
 }
 
-std::vector<HeadingMark> collect_headings_after_cut(const std::vector<BlockSignature>& signatures,
+std::vector<HeadingMark> collect_headings_after_cut(std::span<const BlockSignature> signatures,
                                                     std::string_view text, Range cut) {
     std::vector<HeadingMark> marks;
     for (const BlockSignature& s : signatures)

@@ -18,7 +18,10 @@ public:
         // note rather than copied while it doubles. Capacity not written to
         // costs no memory.
         note.signatures.reserve(lines.breaks().size() + 16);
-        if (contents == ItemContents::Yes) items_.emplace(note.item_contents);
+        if (contents == ItemContents::Yes) {
+            note.item_contents.reserve(lines.breaks().size() + 16);
+            items_.emplace(note.item_contents);
+        }
     }
     void event(const MdEvent& e) override {
         outline.event(e);
@@ -29,8 +32,8 @@ public:
     OutlineBuilder outline;
 
 private:
-    SignatureBuilder signatures_;
-    std::optional<ItemContentBuilder> items_;
+    SignatureBuilder<LargeVector<BlockSignature>> signatures_;
+    std::optional<ItemContentBuilder<LargeVector<ItemContent>>> items_;
 };
 
 }  // namespace

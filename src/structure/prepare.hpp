@@ -15,15 +15,15 @@ struct PreparedNote {
     std::size_t body_offset = 0;
     std::string_view body;
     Outline outline;
-    std::vector<BlockSignature> signatures;
-    std::vector<ItemContent> item_contents;
+    LargeVector<BlockSignature> signatures;
+    LargeVector<ItemContent> item_contents;
     std::optional<LineIndex> lines;  // of the body
 
     // Keeps only the signatures for the parse of a candidate: the rest is
     // done with once the place of the edit is known.
     void keep_only_signatures() {
         outline = Outline{};
-        std::vector<ItemContent>().swap(item_contents);
+        LargeVector<ItemContent>().swap(item_contents);
         lines.reset();
     }
 };

@@ -46,7 +46,7 @@ std::expected<std::string, StructureError> remove_bullet(std::string_view note, 
     auto prepared = prepare_edit(note, scope, match, ItemContents::Yes);
     if (!prepared) return std::unexpected(prepared.error());
     const std::string_view body = prepared->body;
-    const std::vector<Range>& items = prepared->outline.items;
+    std::span<const Range> items = prepared->outline.items;
     auto range = locate_scope(*prepared->lines, prepared->outline, scope);
     if (!range) return std::unexpected(range.error());
     auto index = find_unique_bullet(*prepared->lines, items, *range, match);
@@ -58,7 +58,7 @@ std::expected<std::string, StructureError> remove_bullet(std::string_view note, 
     const std::size_t marker_line_end = marker_line_start + line_len_with_terminator(body.substr(marker_line_start));
     if (has_nested_item(items, *index, body, bullet_text_range(*prepared->lines, item)))
         return std::unexpected(error(StructureError::Kind::NestedContent, match));
-    const std::vector<BlockSignature>& old_signatures = prepared->signatures;
+    const std::span<const BlockSignature> old_signatures = prepared->signatures;
     SingleParagraphEnd end = single_paragraph_item_end(body, prepared->item_contents, item, marker_line_start,
                                                        marker_line_end);
     const LineIndex body_lines = std::move(*prepared->lines);
@@ -76,7 +76,7 @@ std::expected<std::string, StructureError> remove_bullet(std::string_view note, 
     return candidate;
 }
 
-bool has_nested_item(const std::vector<Range>& items, std::size_t index, std::string_view body,
+bool has_nested_item(std::span<const Range> items, std::size_t index, std::string_view body,
                      Range bullet_text) {
     for (std::size_t j = 0; j < items.size(); ++j) {
         if (j == index) continue;
@@ -85,37 +85,6 @@ bool has_nested_item(const std::vector<Range>& items, std::size_t index, std::st
             return true;
     }
     return false;
-}
-
-void ItemContentBuilder::give_up() {
-    out_[live_].text_start = SIZE_MAX;
-    live_ = SIZE_MAX;
-}
-
-// An item's content is read from its start to the first item end after it;
-// any other block (a nested item's start included) or a second paragraph
-// ends the reading with no single paragraph.
-void ItemContentBuilder::event(const MdEvent& e) {
-    if (e.tag == MdTag::Item && e.phase == MdPhase::End) {
-        live_ = SIZE_MAX;
-        return;
-    }
-    if (e.tag == MdTag::Item) {
-        if (live_ != SIZE_MAX) give_up();
-        out_.push_back({e.start, e.end, SIZE_MAX, 0});
-        live_ = out_.size() - 1;
-        paragraphs_ = 0;
-        return;
-    }
-    if (live_ == SIZE_MAX) return;
-    ItemContent& c = out_[live_];
-    if (e.tag == MdTag::Paragraph) {
-        if (e.phase == MdPhase::Start && ++paragraphs_ > 1) give_up();
-        return;
-    }
-    if (e.tag != MdTag::Inline) return give_up();
-    c.text_start = std::min(c.text_start, e.start);
-    c.text_end = std::max(c.text_end, e.end);
 }
 
 SingleParagraphEnd single_paragraph_item_end(std::string_view body, Range item, std::size_t marker_line_start,
@@ -127,7 +96,7 @@ SingleParagraphEnd single_paragraph_item_end(std::string_view body, Range item, 
     return single_paragraph_item_end(body, contents, item, marker_line_start, marker_line_end);
 }
 
-SingleParagraphEnd single_paragraph_item_end(std::string_view body, const std::vector<ItemContent>& contents,
+SingleParagraphEnd single_paragraph_item_end(std::string_view body, std::span<const ItemContent> contents,
                                              Range item, std::size_t marker_line_start,
                                              std::size_t marker_line_end) {
     // The item's text ends on its marker line: whatever it is, the line goes.
@@ -151,7 +120,10 @@ SingleParagraphEnd single_paragraph_item_end(std::string_view body, const std::v
 }
 
 std::string cut_range(std::string_view text, std::size_t start, std::size_t end) {
-    std::string out(text.substr(0, start));
+    // Sized once: a large note is copied a single time.
+    std::string out;
+    out.reserve(text.size() - (end - start));
+    out += text.substr(0, start);
     out += text.substr(end);
     return out;
 }
@@ -166,9 +138,11 @@ namespace {
 // which shows as a missing counterpart).
 class RemovalCheck final : public SignatureStream {
 public:
-    RemovalCheck(const std::vector<BlockSignature>& old_signatures, const LineIndex& old_lines,
+    RemovalCheck(std::span<const BlockSignature> old_signatures, const LineIndex& old_lines,
                  const LineIndex& new_lines, Range cut)
         : old_(old_signatures), old_lines_(old_lines), new_lines_(new_lines), cut_(cut) {
+        // Sized once: the candidate has at most the note's headings.
+        headings_.reserve(count_headings(old_signatures));
         find_next_old();
     }
 
@@ -232,7 +206,7 @@ private:
                (!want.compare_end || end_before_blank_lines(new_lines_, new_block.start, new_block.end) == want.end);
     }
 
-    const std::vector<BlockSignature>& old_;
+    std::span<const BlockSignature> old_;
     const LineIndex& old_lines_;
     const LineIndex& new_lines_;
     Range cut_;
@@ -244,7 +218,7 @@ private:
 
 }  // namespace
 
-bool removal_keeps_structure(std::string_view new_note, const std::vector<BlockSignature>& old_signatures,
+bool removal_keeps_structure(std::string_view new_note, std::span<const BlockSignature> old_signatures,
                              const LineIndex& old_lines, std::size_t offset, Range cut) {
     if (body_offset(new_note) != offset) return false;
     const std::string_view old_body = old_lines.text();

@@ -103,7 +103,7 @@ std::expected<Range, StructureError> find_heading_section(std::string_view body,
 }
 
 std::expected<std::size_t, StructureError> find_unique_bullet(const LineIndex& lines,
-                                                              const std::vector<Range>& items,
+                                                              std::span<const Range> items,
                                                               Range range, std::string_view prefix) {
     const std::string_view body = lines.text();
     std::optional<std::size_t> match;
@@ -118,7 +118,7 @@ std::expected<std::size_t, StructureError> find_unique_bullet(const LineIndex& l
 }
 
 std::expected<std::size_t, StructureError> find_bullet_path(const LineIndex& lines,
-                                                            const std::vector<Range>& items,
+                                                            std::span<const Range> items,
                                                             Range range,
                                                             const std::vector<std::string>& under_bullet) {
     std::size_t index = 0;
