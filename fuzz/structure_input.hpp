@@ -23,6 +23,7 @@ inline std::string prefix_of(std::string_view text, Controls& controls) {
 
 struct NoteView {
     std::string_view body;
+    LineIndex lines;
     Outline outline;
 
     std::string heading_prefix(Controls& controls) const {
@@ -32,7 +33,7 @@ struct NoteView {
     }
     std::string bullet_prefix(Controls& controls) const {
         if (outline.items.empty()) return "x";
-        Range text = bullet_text_range(body, outline.items[controls.below(outline.items.size())]);
+        Range text = bullet_text_range(lines, outline.items[controls.below(outline.items.size())]);
         return prefix_of(body.substr(text.start, text.end - text.start), controls);
     }
     // The text after a task's box, when the bullet looks like one.
@@ -45,8 +46,11 @@ struct NoteView {
 };
 
 inline NoteView view_of(std::string_view note) {
-    NoteView view{note.substr(body_offset(note)), {}};
-    view.outline = build_outline(view.body);
+    const std::string_view body = note.substr(body_offset(note));
+    NoteView view{body, LineIndex(body), {}};
+    OutlineBuilder builder(view.lines);
+    parse_markdown(view.lines, builder);
+    view.outline = builder.take();
     return view;
 }
 

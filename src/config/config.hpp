@@ -132,8 +132,6 @@ struct ConfigError {
     }
 };
 
-std::string fmt_config_error(const ConfigError& error);
-
 // ---- The keys --------------------------------------------------------------
 
 using ValueCheck = std::expected<void, ConfigError> (*)(std::string_view text);

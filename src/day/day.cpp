@@ -32,29 +32,30 @@ bool has_unprintable(std::string_view text) {
 
 }  // namespace
 
-std::string DayError::message() const {
-    switch (kind) {
+std::string fmt_day_error(const DayError& error) {
+    using Kind = DayError::Kind;
+    switch (error.kind) {
         case Kind::InvalidDate:
-            return "invalid date " + quoted(text) +
-                   ": expected today, yesterday, tomorrow, or YYYY-MM-DD (" + detail + ")";
+            return "invalid date " + quoted(error.text) +
+                   ": expected today, yesterday, tomorrow, or YYYY-MM-DD (" + error.detail + ")";
         case Kind::InvalidDateFormat:
-            return "date format " + quoted(text) + " is invalid: " + detail;
+            return "date format " + quoted(error.text) + " is invalid: " + error.detail;
         case Kind::EmptyFileName:
-            return "date format " + quoted(text) + " renders an empty file name";
+            return "date format " + quoted(error.text) + " renders an empty file name";
         case Kind::LineBreakInFileName:
-            return "date format " + quoted(text) + " renders a line break into a file name";
+            return "date format " + quoted(error.text) + " renders a line break into a file name";
         case Kind::InvalidStampFormat:
-            return "timestamp format " + quoted(text) + " is invalid: " + detail;
+            return "timestamp format " + quoted(error.text) + " is invalid: " + error.detail;
         case Kind::EmptyStamp:
-            return "timestamp format " + quoted(text) + " renders nothing";
+            return "timestamp format " + quoted(error.text) + " renders nothing";
         case Kind::UnprintableStamp:
-            return "timestamp format " + quoted(text) + " renders an unprintable character";
+            return "timestamp format " + quoted(error.text) + " renders an unprintable character";
     }
     internal_error("unknown DayError kind");
 }
 
-std::string fmt_day_error(const DayError& error) {
-    return error.message();
+std::string DayError::message() const {
+    return fmt_day_error(*this);
 }
 
 std::expected<Date, DayError> parse_day(std::string_view text, Date today) {

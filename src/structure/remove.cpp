@@ -118,15 +118,6 @@ void ItemContentBuilder::event(const MdEvent& e) {
     c.text_end = std::max(c.text_end, e.end);
 }
 
-SingleParagraphEnd single_paragraph_item_end(std::string_view body, Range item, std::size_t marker_line_start,
-                                             std::size_t marker_line_end) {
-    if (trimmed_end(body, item.start, item.end) <= marker_line_end) return {true, marker_line_end};
-    std::vector<ItemContent> contents;
-    ItemContentBuilder builder(contents);
-    parse_markdown(body, builder);
-    return single_paragraph_item_end(body, contents, item, marker_line_start, marker_line_end);
-}
-
 SingleParagraphEnd single_paragraph_item_end(std::string_view body, const std::vector<ItemContent>& contents,
                                              Range item, std::size_t marker_line_start,
                                              std::size_t marker_line_end) {

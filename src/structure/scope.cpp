@@ -131,8 +131,6 @@ std::expected<std::size_t, StructureError> find_bullet_path(const LineIndex& lin
     return index;
 }
 
-Range bullet_text_range(std::string_view body, Range item) { return bullet_text_range(LineIndex(body), item); }
-
 Range bullet_text_range(const LineIndex& body_lines, Range item) {
     const std::size_t m = marker_offset(body_lines.text(), item.start, item.end);
     const std::string_view line = body_lines.rest_of_line(m);

@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "structure/internal.hpp"
+#include "structure/outline_of.hpp"
 #include "support/commonmark_examples.hpp"
 
 namespace plonte {
 namespace {
+
+using test_support::outline_of;
 
 using Kind = StructureError::Kind;
 
@@ -187,7 +190,7 @@ std::string non_white_sorted(std::string_view s) {
 
 // A scope for each heading and each bullet of the note.
 std::vector<Scope> every_scope(const std::string& note, BulletIndent unit = BulletIndent::Tab) {
-    const Outline outline = build_outline(note);
+    const Outline outline = outline_of(note);
     std::vector<Scope> scopes;
     for (const HeadingSpan& h : outline.headings) scopes.push_back(under({std::string(heading_title(note, h))}));
     for (const Range& item : outline.items) {
