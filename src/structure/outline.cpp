@@ -8,8 +8,6 @@
 namespace plonte {
 namespace {
 
-bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 BlockKind kind_of(BlockKind::Tag tag, int level = 0, std::optional<int> list_start = {}) {
     BlockKind kind;
     kind.tag = tag;

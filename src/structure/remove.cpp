@@ -11,8 +11,6 @@
 namespace plonte {
 namespace {
 
-bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 // The first non-white offset of a block's range; its end when there is none
 // (no block is all white, but nothing here may rely on it).
 std::size_t first_non_white(std::string_view text, std::size_t start, std::size_t end) {

@@ -7,7 +7,6 @@ namespace {
 
 bool matches(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trim_trailing_blanks(std::string_view s) {
     while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
