@@ -1,6 +1,6 @@
-// What the structure fuzz targets share: scopes and match texts built from
-// the note's own headings and bullets (random ones would almost never match),
-// and the checks common to every edit.
+// What the structure fuzz targets share: the reading of their input, scopes
+// and match texts built from the note's own headings and bullets (random ones
+// would almost never match), and the checks common to every edit.
 #pragma once
 
 #include <algorithm>
@@ -53,6 +53,24 @@ inline NoteView view_of(std::string_view note) {
     view.outline = builder.take();
     return view;
 }
+
+// The input of a structure target: the note (field 0), the control bytes
+// (field 1) and the note's view; field 2, when present, is the entry or the
+// match text.
+struct StructureCase {
+    StructureCase(const std::uint8_t* data, std::size_t size)
+        : input(data, size), note(input.field(0)), controls(input.field(1)), view(view_of(note)) {}
+
+    // Field 2, or a prefix that `prefix` takes from one of the note's bullets.
+    std::string match(std::string (NoteView::*prefix)(Controls&) const) {
+        return input.has(2) ? std::string(input.field(2)) : (view.*prefix)(controls);
+    }
+
+    Input input;
+    std::string_view note;
+    Controls controls;
+    NoteView view;
+};
 
 inline Scope pick_scope(const NoteView& view, Controls& controls) {
     Scope scope;

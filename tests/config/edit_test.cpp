@@ -19,7 +19,8 @@
 namespace plonte {
 namespace {
 
-using testing::TempDirTest;
+using test_support::read_file;
+using test_support::TempDirTest;
 using Setter = std::function<std::expected<void, ConfigError>(const std::string&)>;
 
 Setter set(ConfigKey key, std::string value) {

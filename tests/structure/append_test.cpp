@@ -203,7 +203,7 @@ std::vector<Scope> every_scope(const std::string& note, BulletIndent unit = Bull
 // Whatever a CommonMark example holds, an append under any of its headings
 // or bullets either refuses or inserts the entry in one piece.
 TEST(Append, SweepOverCommonMarkExamples) {
-    const auto examples = testing::read_commonmark_examples(testing::commonmark_examples_path());
+    const auto examples = test_support::read_commonmark_examples(test_support::commonmark_examples_path());
     ASSERT_EQ(examples.size(), 652u);
     const std::vector<std::string> entries = {"- new", "plain", "# Head", "two\nlines", "  led by blanks", " - b"};
     std::size_t placed = 0;
@@ -250,7 +250,7 @@ std::string generated_note(std::mt19937& random) {
 // Leaving out the layouts that are refused unparsed gives exactly what trying
 // every layout gives.
 TEST(Append, SkippingRefusedLayoutsChangesNothing) {
-    const auto examples = testing::read_commonmark_examples(testing::commonmark_examples_path());
+    const auto examples = test_support::read_commonmark_examples(test_support::commonmark_examples_path());
     std::vector<std::string> notes;
     for (const auto& example : examples) {
         notes.push_back(example.markdown);

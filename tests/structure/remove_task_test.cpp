@@ -227,7 +227,7 @@ TEST(Remove, ItemContentMatchesEventScan) {
         SCOPED_TRACE(name);
         check(text);
     }
-    for (const auto& example : testing::read_commonmark_examples(testing::commonmark_examples_path())) {
+    for (const auto& example : test_support::read_commonmark_examples(test_support::commonmark_examples_path())) {
         SCOPED_TRACE("example " + std::to_string(example.number));
         check(example.markdown);
     }
@@ -236,7 +236,7 @@ TEST(Remove, ItemContentMatchesEventScan) {
 // Over every CommonMark example: a removal cuts the bullet's whole lines or
 // refuses; a task edit changes one byte at most and undoes cleanly.
 TEST(Remove, SweepOverCommonMarkExamples) {
-    const auto examples = testing::read_commonmark_examples(testing::commonmark_examples_path());
+    const auto examples = test_support::read_commonmark_examples(test_support::commonmark_examples_path());
     ASSERT_EQ(examples.size(), 652u);
     std::size_t removed = 0;
     std::size_t toggled = 0;
