@@ -85,7 +85,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     const int runs = argc > 2 ? std::atoi(argv[2]) : 21;
-    const plonte::Outline outline = plonte::build_outline(note);
+    const plonte::LineIndex lines(note);
+    plonte::OutlineBuilder outline_builder(lines);
+    plonte::parse_markdown(lines, outline_builder);
+    const plonte::Outline outline = outline_builder.take();
     std::printf("note: %zu bytes, %zu headings, %zu bullets; median of %d runs\n", note.size(),
                 outline.headings.size(), outline.items.size(), runs);
     const double parse = median_ms("parse", note, runs);

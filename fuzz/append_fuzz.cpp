@@ -30,16 +30,13 @@ void check_append(std::string_view note, std::string_view entry, const Scope& sc
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Input input(data, size);
-    std::string_view note = input.field(0);
-    Controls controls(input.field(1));
-    NoteView view = view_of(note);
+    StructureCase c(data, size);
     std::string_view entry =
-        input.has(2) ? input.field(2) : sample_entries[controls.below(std::size(sample_entries))];
+        c.input.has(2) ? c.input.field(2) : sample_entries[c.controls.below(std::size(sample_entries))];
     // The append runner trims the line breaks at the end and refuses an
     // entry that is empty after that; the edit is never called with one.
     while (!entry.empty() && (entry.back() == '\n' || entry.back() == '\r')) entry.remove_suffix(1);
     if (entry.empty()) return 0;
-    check_append(note, entry, pick_scope(view, controls));
+    check_append(c.note, entry, pick_scope(c.view, c.controls));
     return 0;
 }

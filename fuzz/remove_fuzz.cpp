@@ -27,12 +27,8 @@ void check_remove(std::string_view note, std::string_view match, const Scope& sc
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Input input(data, size);
-    std::string_view note = input.field(0);
-    Controls controls(input.field(1));
-    NoteView view = view_of(note);
-    Scope scope = pick_scope(view, controls);
-    std::string match = input.has(2) ? std::string(input.field(2)) : view.bullet_prefix(controls);
-    check_remove(note, match, scope, view);
+    StructureCase c(data, size);
+    const Scope scope = pick_scope(c.view, c.controls);
+    check_remove(c.note, c.match(&NoteView::bullet_prefix), scope, c.view);
     return 0;
 }

@@ -1,6 +1,6 @@
-// What the structure fuzz targets share: scopes and match texts built from
-// the note's own headings and bullets (random ones would almost never match),
-// and the checks common to every edit.
+// What the structure fuzz targets share: the reading of their input, scopes
+// and match texts built from the note's own headings and bullets (random ones
+// would almost never match), and the checks common to every edit.
 #pragma once
 
 #include <algorithm>
@@ -23,6 +23,7 @@ inline std::string prefix_of(std::string_view text, Controls& controls) {
 
 struct NoteView {
     std::string_view body;
+    LineIndex lines;
     Outline outline;
 
     std::string heading_prefix(Controls& controls) const {
@@ -32,7 +33,7 @@ struct NoteView {
     }
     std::string bullet_prefix(Controls& controls) const {
         if (outline.items.empty()) return "x";
-        Range text = bullet_text_range(body, outline.items[controls.below(outline.items.size())]);
+        Range text = bullet_text_range(lines, outline.items[controls.below(outline.items.size())]);
         return prefix_of(body.substr(text.start, text.end - text.start), controls);
     }
     // The text after a task's box, when the bullet looks like one.
@@ -45,10 +46,31 @@ struct NoteView {
 };
 
 inline NoteView view_of(std::string_view note) {
-    NoteView view{note.substr(body_offset(note)), {}};
-    view.outline = build_outline(view.body);
+    const std::string_view body = note.substr(body_offset(note));
+    NoteView view{body, LineIndex(body), {}};
+    OutlineBuilder builder(view.lines);
+    parse_markdown(view.lines, builder);
+    view.outline = builder.take();
     return view;
 }
+
+// The input of a structure target: the note (field 0), the control bytes
+// (field 1) and the note's view; field 2, when present, is the entry or the
+// match text.
+struct StructureCase {
+    StructureCase(const std::uint8_t* data, std::size_t size)
+        : input(data, size), note(input.field(0)), controls(input.field(1)), view(view_of(note)) {}
+
+    // Field 2, or a prefix that `prefix` takes from one of the note's bullets.
+    std::string match(std::string (NoteView::*prefix)(Controls&) const) {
+        return input.has(2) ? std::string(input.field(2)) : (view.*prefix)(controls);
+    }
+
+    Input input;
+    std::string_view note;
+    Controls controls;
+    NoteView view;
+};
 
 inline Scope pick_scope(const NoteView& view, Controls& controls) {
     Scope scope;

@@ -39,13 +39,10 @@ void check_task(std::string_view note, std::string_view match, const Scope& scop
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Input input(data, size);
-    std::string_view note = input.field(0);
-    Controls controls(input.field(1));
-    NoteView view = view_of(note);
-    Scope scope = pick_scope(view, controls);
-    std::string match = input.has(2) ? std::string(input.field(2)) : view.task_prefix(controls);
-    check_task(note, match, scope, true);
-    check_task(note, match, scope, false);
+    StructureCase c(data, size);
+    const Scope scope = pick_scope(c.view, c.controls);
+    const std::string match = c.match(&NoteView::task_prefix);
+    check_task(c.note, match, scope, true);
+    check_task(c.note, match, scope, false);
     return 0;
 }

@@ -21,8 +21,9 @@
 
 namespace plonte {
 
-// One optional field per ConfigKey, in key order; unset when the file does
-// not hold the key. Paths are the setting's text unchanged.
+// One optional field per ConfigKey (keys.cpp checks the count), in key order;
+// unset when the file does not hold the key. Paths are the setting's text
+// unchanged.
 struct Config {
     std::optional<std::string> default_notebook;
     std::optional<std::string> editor;
@@ -131,8 +132,6 @@ struct ConfigError {
         return std::holds_alternative<T>(kind);
     }
 };
-
-std::string fmt_config_error(const ConfigError& error);
 
 // ---- The keys --------------------------------------------------------------
 

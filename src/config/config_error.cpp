@@ -1,5 +1,6 @@
 // The messages of settings errors.
 #include "config/config.hpp"
+#include "config/internal.hpp"
 #include "text/text.hpp"
 
 namespace plonte {
@@ -80,8 +81,8 @@ struct MessageOf {
 
 }  // namespace
 
-std::string ConfigError::message() const { return std::visit(MessageOf{}, kind); }
+std::string fmt_config_error(const ConfigError& error) { return std::visit(MessageOf{}, error.kind); }
 
-std::string fmt_config_error(const ConfigError& error) { return error.message(); }
+std::string ConfigError::message() const { return fmt_config_error(*this); }
 
 }  // namespace plonte

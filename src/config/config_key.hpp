@@ -1,7 +1,10 @@
 // The eleven settings keys, in their fixed order, with their names in a file
-// and their scope. Kept apart from the rest of the settings module so the
-// command-line definition can name keys without pulling in settings loading;
-// what each key holds and how its value is checked is in config/keys.cpp.
+// and their scope: the one list of keys. Kept apart from the rest of the
+// settings module so the command-line definition can name keys without
+// pulling in settings loading; what each key holds and how its value is
+// checked is in config/keys.cpp. Every other per-key list (the descriptors,
+// the help lines, the fields of Config) is checked against this one when it
+// compiles.
 #pragma once
 
 #include <array>
@@ -33,7 +36,7 @@ struct ConfigKeyName {
 };
 
 // In key order.
-inline constexpr std::array<ConfigKeyName, 11> config_key_names = {{
+inline constexpr auto config_key_names = std::to_array<ConfigKeyName>({
     {ConfigKey::DefaultNotebook, "default-notebook", true},
     {ConfigKey::Editor, "editor", true},
     {ConfigKey::DailyFolder, "daily-folder", false},
@@ -45,7 +48,7 @@ inline constexpr std::array<ConfigKeyName, 11> config_key_names = {{
     {ConfigKey::StampFormat, "stamp-format", false},
     {ConfigKey::StampExclude, "stamp-exclude", false},
     {ConfigKey::BulletIndent, "bullet-indent", false},
-}};
+});
 
 inline constexpr std::array<ConfigKey, config_key_names.size()> all_config_keys = [] {
     std::array<ConfigKey, config_key_names.size()> keys{};
@@ -68,10 +71,17 @@ constexpr std::optional<ConfigKey> config_key_from_name(std::string_view name) {
 
 constexpr bool is_machine_scoped(ConfigKey key) { return config_key_row(key).machine_scoped; }
 
-static_assert([] {
-    for (std::size_t i = 0; i < config_key_names.size(); ++i)
-        if (static_cast<std::size_t>(config_key_names[i].key) != i) return false;
+// True when `rows` holds one row per key, in key order, each row naming its
+// `key`: how every list kept per key is checked against this one.
+template <typename Row, std::size_t N>
+constexpr bool one_row_per_key(const std::array<Row, N>& rows) {
+    if (N != config_key_names.size()) return false;
+    for (std::size_t i = 0; i < N; ++i)
+        if (static_cast<std::size_t>(rows[i].key) != i) return false;
     return true;
-}(), "config_key_names must list every key in key order");
+}
+
+static_assert(one_row_per_key(config_key_names), "config_key_names must list every key in key order");
+static_assert(config_key_names.back().key == ConfigKey::BulletIndent, "a new key needs its name and scope");
 
 }  // namespace plonte

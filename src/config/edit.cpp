@@ -1,5 +1,5 @@
-// Settings edits: setting a key (the eleven named setters are thin doors to
-// it) and unsetting one. Each checks its value first, so a refused value
+// Settings edits: setting a key (one rule per key, from its descriptor) and
+// unsetting one. Each checks its value first, so a refused value
 // never touches the file.
 #include <algorithm>
 
@@ -91,46 +91,6 @@ Result set_config_key(const std::string& settings_file, ConfigKey key, std::stri
 
 Result set_config_default_notebook(const std::string& settings_file, const std::string& absolute_path) {
     return set_config_key(settings_file, ConfigKey::DefaultNotebook, absolute_path);
-}
-
-Result set_config_editor(const std::string& settings_file, std::string_view value) {
-    return set_config_key(settings_file, ConfigKey::Editor, value);
-}
-
-Result set_config_daily_folder(const std::string& settings_file, std::string_view value) {
-    return set_config_key(settings_file, ConfigKey::DailyFolder, value);
-}
-
-Result set_config_daily_date_format(const std::string& settings_file, std::string_view value) {
-    return set_config_key(settings_file, ConfigKey::DailyDateFormat, value);
-}
-
-Result set_config_daily_template(const std::string& settings_file, std::string_view value) {
-    return set_config_key(settings_file, ConfigKey::DailyTemplate, value);
-}
-
-Result set_config_stamp(const std::string& settings_file, std::string_view value) {
-    return set_config_key(settings_file, ConfigKey::Stamp, value);
-}
-
-Result set_config_stamp_created_key(const std::string& settings_file, std::string_view value) {
-    return set_config_key(settings_file, ConfigKey::StampCreatedKey, value);
-}
-
-Result set_config_stamp_updated_key(const std::string& settings_file, std::string_view value) {
-    return set_config_key(settings_file, ConfigKey::StampUpdatedKey, value);
-}
-
-Result set_config_stamp_format(const std::string& settings_file, std::string_view value) {
-    return set_config_key(settings_file, ConfigKey::StampFormat, value);
-}
-
-Result set_config_stamp_exclude(const std::string& settings_file, std::string_view value) {
-    return set_config_key(settings_file, ConfigKey::StampExclude, value);
-}
-
-Result set_config_bullet_indent(const std::string& settings_file, std::string_view value) {
-    return set_config_key(settings_file, ConfigKey::BulletIndent, value);
 }
 
 Result unset_config_key(const std::string& settings_file, std::string_view key_name) {

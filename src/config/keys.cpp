@@ -66,11 +66,35 @@ constexpr std::array<Key, all_config_keys.size()> descriptors = {{
     {ConfigKey::BulletIndent, Key::Indent{&Config::bullet_indent}},
 }};
 
+static_assert(one_row_per_key(descriptors), "one descriptor per key, in key order");
+
+// Config has one field per key and each descriptor fills a field of its own:
+// a field added without its key, or a key without its field, stops here.
+struct AnyValue {
+    template <typename T>
+    operator T() const;  // only named in unevaluated braces below
+};
+template <std::size_t... I>
+constexpr bool config_takes(std::index_sequence<I...>) {
+    return requires { Config{(void(I), AnyValue{})...}; };
+}
+static_assert(config_takes(std::make_index_sequence<all_config_keys.size()>{}) &&
+                  !config_takes(std::make_index_sequence<all_config_keys.size() + 1>{}),
+              "Config holds one field per key");
+constexpr bool same_field(const Key& a, const Key& b) {
+    return std::visit(
+        []<typename A, typename B>(const A& x, const B& y) {
+            if constexpr (std::is_same_v<A, B>) return x.field == y.field;
+            return false;
+        },
+        a.value, b.value);
+}
 static_assert([] {
     for (std::size_t i = 0; i < descriptors.size(); ++i)
-        if (static_cast<std::size_t>(descriptors[i].key) != i) return false;
+        for (std::size_t j = i + 1; j < descriptors.size(); ++j)
+            if (same_field(descriptors[i], descriptors[j])) return false;
     return true;
-}(), "one descriptor per key, in key order");
+}(), "no two keys fill the same field");
 
 }  // namespace
 

@@ -30,31 +30,57 @@ bool has_unprintable(std::string_view text) {
     return false;
 }
 
+// What a format must pass: it renders the sample record, the rendering is not
+// empty, and it `fits` the format's use; each failure has its own kind.
+struct FormatRules {
+    strftime::Record sample;
+    DayError::Kind invalid;
+    DayError::Kind empty;
+    DayError::Kind unfit;
+    bool (*fits)(std::string_view rendered);
+};
+
+std::expected<std::string, DayError> validate_format(std::string_view format, const FormatRules& rules) {
+    auto rendered = strftime::render(format, rules.sample);
+    const std::string owned(format);
+    if (!rendered) {
+        return std::unexpected(DayError{rules.invalid, owned, std::move(rendered.error())});
+    }
+    if (rendered->empty()) {
+        return std::unexpected(DayError{rules.empty, owned, {}});
+    }
+    if (!rules.fits(*rendered)) {
+        return std::unexpected(DayError{rules.unfit, owned, {}});
+    }
+    return owned;
+}
+
 }  // namespace
 
-std::string DayError::message() const {
-    switch (kind) {
+std::string fmt_day_error(const DayError& error) {
+    using Kind = DayError::Kind;
+    switch (error.kind) {
         case Kind::InvalidDate:
-            return "invalid date " + quoted(text) +
-                   ": expected today, yesterday, tomorrow, or YYYY-MM-DD (" + detail + ")";
+            return "invalid date " + quoted(error.text) +
+                   ": expected today, yesterday, tomorrow, or YYYY-MM-DD (" + error.detail + ")";
         case Kind::InvalidDateFormat:
-            return "date format " + quoted(text) + " is invalid: " + detail;
+            return "date format " + quoted(error.text) + " is invalid: " + error.detail;
         case Kind::EmptyFileName:
-            return "date format " + quoted(text) + " renders an empty file name";
+            return "date format " + quoted(error.text) + " renders an empty file name";
         case Kind::LineBreakInFileName:
-            return "date format " + quoted(text) + " renders a line break into a file name";
+            return "date format " + quoted(error.text) + " renders a line break into a file name";
         case Kind::InvalidStampFormat:
-            return "timestamp format " + quoted(text) + " is invalid: " + detail;
+            return "timestamp format " + quoted(error.text) + " is invalid: " + error.detail;
         case Kind::EmptyStamp:
-            return "timestamp format " + quoted(text) + " renders nothing";
+            return "timestamp format " + quoted(error.text) + " renders nothing";
         case Kind::UnprintableStamp:
-            return "timestamp format " + quoted(text) + " renders an unprintable character";
+            return "timestamp format " + quoted(error.text) + " renders an unprintable character";
     }
     internal_error("unknown DayError kind");
 }
 
-std::string fmt_day_error(const DayError& error) {
-    return error.message();
+std::string DayError::message() const {
+    return fmt_day_error(*this);
 }
 
 std::expected<Date, DayError> parse_day(std::string_view text, Date today) {
@@ -76,35 +102,18 @@ std::expected<Date, DayError> parse_day(std::string_view text, Date today) {
 }
 
 std::expected<std::string, DayError> validate_date_format(std::string_view format) {
-    auto rendered = strftime::render(format, strftime::Record{date_sample, std::nullopt});
-    const std::string owned(format);
-    if (!rendered) {
-        return std::unexpected(
-            DayError{DayError::Kind::InvalidDateFormat, owned, std::move(rendered.error())});
-    }
-    if (rendered->empty()) {
-        return std::unexpected(DayError{DayError::Kind::EmptyFileName, owned, {}});
-    }
-    if (rendered->find_first_of("\r\n") != std::string::npos) {
-        return std::unexpected(DayError{DayError::Kind::LineBreakInFileName, owned, {}});
-    }
-    return owned;
+    return validate_format(format, {strftime::Record{date_sample, std::nullopt}, DayError::Kind::InvalidDateFormat,
+                                    DayError::Kind::EmptyFileName, DayError::Kind::LineBreakInFileName,
+                                    [](std::string_view rendered) {
+                                        return rendered.find_first_of("\r\n") == std::string_view::npos;
+                                    }});
 }
 
 std::expected<std::string, DayError> validate_stamp_format(std::string_view format) {
-    auto rendered = strftime::render(format, strftime::Record{stamp_sample.date, stamp_sample.time});
-    const std::string owned(format);
-    if (!rendered) {
-        return std::unexpected(
-            DayError{DayError::Kind::InvalidStampFormat, owned, std::move(rendered.error())});
-    }
-    if (rendered->empty()) {
-        return std::unexpected(DayError{DayError::Kind::EmptyStamp, owned, {}});
-    }
-    if (has_unprintable(*rendered)) {
-        return std::unexpected(DayError{DayError::Kind::UnprintableStamp, owned, {}});
-    }
-    return owned;
+    return validate_format(format, {strftime::Record{stamp_sample.date, stamp_sample.time},
+                                    DayError::Kind::InvalidStampFormat, DayError::Kind::EmptyStamp,
+                                    DayError::Kind::UnprintableStamp,
+                                    [](std::string_view rendered) { return !has_unprintable(rendered); }});
 }
 
 std::string format_date(std::string_view format, Date date) {

@@ -208,6 +208,15 @@ std::optional<int> read_number(std::string_view text, std::size_t& pos, std::siz
     return value;
 }
 
+// Moves past the "-" at `pos`; false when there is none.
+bool skip_dash(std::string_view text, std::size_t& pos) {
+    if (pos >= text.size() || text[pos] != '-') {
+        return false;
+    }
+    ++pos;
+    return true;
+}
+
 }  // namespace
 
 std::expected<Date, std::string> parse_ymd(std::string_view text) {
@@ -223,18 +232,16 @@ std::expected<Date, std::string> parse_ymd(std::string_view text) {
     if (pos < text.size() && is_digit(text[pos])) {
         return std::unexpected("the year is out of range");
     }
-    if (pos >= text.size() || text[pos] != '-') {
+    if (!skip_dash(text, pos)) {
         return std::unexpected("expected \"-\" after the year");
     }
-    ++pos;
     const auto month = read_number(text, pos, 2);
     if (!month) {
         return std::unexpected("expected a month");
     }
-    if (pos >= text.size() || text[pos] != '-') {
+    if (!skip_dash(text, pos)) {
         return std::unexpected("expected \"-\" after the month");
     }
-    ++pos;
     const auto day = read_number(text, pos, 2);
     if (!day) {
         return std::unexpected("expected a day");

@@ -109,23 +109,24 @@ std::string exit_status_text(int wait_status) {
     return "wait status: " + std::to_string(wait_status);
 }
 
-std::string EditorError::message() const {
-    switch (kind) {
+std::string fmt_editor_error(const EditorError& error) {
+    using Kind = EditorError::Kind;
+    switch (error.kind) {
         case Kind::NotConfigured:
             return "no editor configured: set the `editor` config key or the VISUAL or EDITOR "
                    "environment variable";
         case Kind::CannotParse:
             return "cannot parse editor command: " + SplitError{}.message();
         case Kind::CannotRun:
-            return "cannot run editor `" + program + "`: " + os_error_text(os_error);
+            return "cannot run editor `" + error.program + "`: " + os_error_text(error.os_error);
         case Kind::Failed:
-            return "editor `" + program + "` failed: " + exit_status_text(wait_status);
+            return "editor `" + error.program + "` failed: " + exit_status_text(error.wait_status);
     }
     internal_error("unknown EditorError kind");
 }
 
-std::string fmt_editor_error(const EditorError& error) {
-    return error.message();
+std::string EditorError::message() const {
+    return fmt_editor_error(*this);
 }
 
 std::expected<void, EditorError> run_editor(std::string_view file_path,

@@ -24,12 +24,12 @@ bool is_blank(char c) {
 
 }  // namespace
 
-std::string SplitError::message() const {
+std::string fmt_split_error(const SplitError&) {
     return "missing closing quote";
 }
 
-std::string fmt_split_error(const SplitError& error) {
-    return error.message();
+std::string SplitError::message() const {
+    return fmt_split_error(*this);
 }
 
 std::expected<std::vector<std::string>, SplitError> split_command_words(std::string_view text) {

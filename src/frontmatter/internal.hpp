@@ -155,6 +155,7 @@ BlockEntry make_list_property(std::string_view key, const std::vector<std::strin
 
 // ---- Errors and rules -------------------------------------------------------
 
+// The text behind FrontmatterError::message().
 std::string fmt_frontmatter_error(const FrontmatterError& error);
 
 std::expected<void, FrontmatterError> validate_property_value(std::string_view value);

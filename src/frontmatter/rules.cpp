@@ -57,7 +57,7 @@ std::expected<void, FrontmatterError> validate_property_value(std::string_view v
     return {};
 }
 
-std::string FrontmatterError::message() const {
+std::string fmt_frontmatter_error(const FrontmatterError& error) {
     using E = FrontmatterError;
     const auto quoted = [](std::string_view text) { return "\"" + std::string(text) + "\""; };
     return std::visit(
@@ -81,7 +81,7 @@ std::string FrontmatterError::message() const {
             },
             [&](const E::NotAList& e) { return "property " + quoted(e.key) + " is not a list"; },
         },
-        kind);
+        error.kind);
 }
 
 std::string FrontmatterError::debug() const {
@@ -111,6 +111,6 @@ std::string FrontmatterError::debug() const {
         kind);
 }
 
-std::string fmt_frontmatter_error(const FrontmatterError& error) { return error.message(); }
+std::string FrontmatterError::message() const { return fmt_frontmatter_error(*this); }
 
 }  // namespace plonte

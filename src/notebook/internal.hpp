@@ -38,22 +38,9 @@ namespace plonte {
 std::string fmt_target_error(const TargetError& error);
 std::string fmt_notebook_error(const NotebookError& error);
 
-// ---- Listing and naming (listing.cpp, target.cpp) ----
-
-// Appends the notes below `folder` to `out`, each as `relative` joined with
-// its path below `folder`, in the order the folders yield them.
-std::expected<void, TargetError> walk_notes(const std::string& folder, const std::string& relative,
-                                            std::vector<std::string>& out);
-
-// True for a name whose full lower-case form ends with ".plonte-tmp".
-bool is_temp_file_name(std::string_view name);
-
 // ---- Lock and storage (lock.cpp, note_storage.cpp) ----
 
 // Releases the lock now rather than at the end of its scope.
 void unlock_notebook(NotebookLock lock);
-
-// Opens the folder read-only and fsyncs it; the errno of either step.
-std::expected<void, int> sync_dir(const std::string& folder);
 
 }  // namespace plonte

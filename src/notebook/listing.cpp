@@ -82,8 +82,8 @@ std::expected<void, TargetError> read_folder(const std::string& folder, const st
     }
 }
 
-}  // namespace
-
+// Appends the notes below `folder` to `out`, each as `relative` joined with
+// its path below `folder`, in the order the folders yield them.
 std::expected<void, TargetError> walk_notes(const std::string& folder, const std::string& relative,
                                             std::vector<std::string>& out) {
     // Depth first, each folder's subfolders in the order it yields them, so
@@ -101,6 +101,8 @@ std::expected<void, TargetError> walk_notes(const std::string& folder, const std
     }
     return {};
 }
+
+}  // namespace
 
 std::expected<std::vector<std::string>, TargetError> list_notes(const Notebook& notebook) {
     std::vector<std::string> notes;

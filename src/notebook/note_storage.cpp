@@ -62,13 +62,6 @@ std::string note_folder(const NotePath& note) {
 
 }  // namespace
 
-std::expected<void, int> sync_dir(const std::string& folder) {
-    const FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir) return std::unexpected(errno);
-    if (::fsync(dir.get()) != 0) return std::unexpected(errno);
-    return {};
-}
-
 std::expected<NoteText, NotebookError> read_note_or_default(
     const LockedNote& locked, std::optional<std::string_view> default_text) {
     const NotePath& note = locked.note;

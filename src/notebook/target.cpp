@@ -28,12 +28,13 @@ bool starts_with_config_component(std::string_view path, std::string_view root) 
     return !parts.empty() && is_config_name(parts.front());
 }
 
-}  // namespace
-
+// True for a name whose full lower-case form ends with ".plonte-tmp".
 bool is_temp_file_name(std::string_view name) {
     if (!is_valid_utf8(name)) return false;
     return to_lower_full(name).ends_with(temp_suffix);
 }
+
+}  // namespace
 
 std::expected<NotePath, TargetError> resolve_note_path(const Notebook& notebook,
                                                        std::string_view target) {

@@ -6,19 +6,16 @@
 #include "frontmatter/frontmatter.hpp"
 #include "structure/cmark_arena.hpp"
 #include "structure/prepare.hpp"
+#include "text/text.hpp"
 
 namespace plonte {
 namespace {
 
-bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
 bool all_white(std::string_view s) { return std::ranges::all_of(s, is_white); }
 
-std::string ascii_lower(std::string_view s) {
+std::string ascii_lowered(std::string_view s) {
     std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::ranges::transform(out, out.begin(), ascii_lower);
     return out;
 }
 
@@ -45,7 +42,7 @@ bool fence_closed(std::string_view body, const ContainedSpan& f) {
 // for a block that only a blank line ends.
 std::optional<std::string_view> html_closer(std::string_view span) {
     const std::string_view line = first_line(span);
-    const std::string lower = ascii_lower(line);
+    const std::string lower = ascii_lowered(line);
     constexpr std::array<std::pair<std::string_view, std::string_view>, 4> tags = {{
         {"<script", "</script>"}, {"<pre", "</pre>"}, {"<style", "</style>"}, {"<textarea", "</textarea>"},
     }};
@@ -103,7 +100,7 @@ std::expected<Placement, StructureError> place(const PreparedNote& note, const S
     if (auto h = std::ranges::find_if(outline.html_blocks, around); h != outline.html_blocks.end()) {
         const std::string_view span = span_text(body, h->start, h->end);
         if (auto closer = html_closer(span)) {
-            if (ascii_lower(html_last_line(span)).find(*closer) == std::string::npos)
+            if (ascii_lowered(html_last_line(span)).find(*closer) == std::string::npos)
                 return std::unexpected(StructureError{StructureError::Kind::UnclosedHtml, {}, {}});
         } else {
             const BlankLineSkip skip = skip_blank_line_after_block(body, h->end, p.point);

@@ -91,6 +91,8 @@ void* map_huge_pages(std::size_t bytes) {
 
 void unmap_huge_pages(void* p, std::size_t bytes) { munmap(p, bytes); }
 
+namespace {
+
 void free_chunk(CmarkArena::Chunk* chunk) {
     const std::size_t bytes = sizeof(CmarkArena::Chunk) + chunk->size;
     if (mapped(bytes)) {
@@ -99,6 +101,8 @@ void free_chunk(CmarkArena::Chunk* chunk) {
         std::free(chunk);
     }
 }
+
+}  // namespace
 
 void KeptChunks::drop() {
     for (void* p : chunks) free_chunk(static_cast<CmarkArena::Chunk*>(p));

@@ -16,11 +16,12 @@ std::string quoted(std::string_view before, const std::string& text, std::string
 
 }  // namespace
 
-std::string StructureError::message() const {
-    const std::string p = escape_text(prefix);
-    switch (kind) {
-        case Kind::InvalidHeading: return quoted("invalid heading ", p, ": " + reason);
-        case Kind::InvalidBullet: return quoted("invalid bullet ", p, ": " + reason);
+std::string fmt_structure_error(const StructureError& error) {
+    using Kind = StructureError::Kind;
+    const std::string p = escape_text(error.prefix);
+    switch (error.kind) {
+        case Kind::InvalidHeading: return quoted("invalid heading ", p, ": " + error.reason);
+        case Kind::InvalidBullet: return quoted("invalid bullet ", p, ": " + error.reason);
         case Kind::NoHeading: return quoted("no heading matching ", p, "");
         case Kind::MultipleHeadings: return quoted("multiple headings matching ", p, "");
         case Kind::NoBullet: return quoted("no bullet matching ", p, "");
@@ -39,6 +40,6 @@ std::string StructureError::message() const {
     internal_error("unknown structure error");
 }
 
-std::string fmt_structure_error(const StructureError& error) { return error.message(); }
+std::string StructureError::message() const { return fmt_structure_error(*this); }
 
 }  // namespace plonte

@@ -131,12 +131,8 @@ private:
     Signatures& out_;
 };
 
-Outline build_outline(std::string_view body);
 std::vector<BlockSignature> collect_block_signatures(std::string_view text);
-// Parses `text` once more into `out`, which keeps its capacity.
-void collect_block_signatures_into(std::string_view text, std::vector<BlockSignature>& out);
 std::vector<Range> code_block_ranges(std::span<const BlockSignature> signatures);
-std::vector<HeadingMark> collect_headings(std::span<const BlockSignature> signatures);
 std::size_t count_headings(std::span<const BlockSignature> signatures);
 std::vector<HeadingMark> collect_headings_shifted(std::span<const BlockSignature> signatures,
                                                   std::size_t point, std::size_t length);
@@ -148,7 +144,6 @@ std::vector<HeadingLink> heading_parent_links(const std::vector<HeadingMark>& ma
 bool heading_hierarchy_kept(const std::vector<HeadingLink>& old_links,
                             const std::vector<HeadingLink>& new_links);
 std::size_t marker_offset(std::string_view text, std::size_t start, std::size_t end);
-std::size_t item_content_column(std::string_view body, Range item);
 std::size_t item_content_column(const LineIndex& body_lines, Range item);
 std::size_t column_width(std::string_view text);
 
@@ -159,11 +154,11 @@ std::size_t trimmed_end(std::string_view text, std::size_t start, std::size_t en
 // last line that holds a non-white character, terminator included (the
 // range's start when there is none). A block's range may run over blank
 // lines up to what follows it, so ends that must not move are compared here.
-std::size_t end_before_blank_lines(std::string_view text, std::size_t start, std::size_t end);
 std::size_t end_before_blank_lines(const LineIndex& lines, std::size_t start, std::size_t end);
 
 // ---- Scope ------------------------------------------------------------------
 
+// The text behind StructureError::message().
 std::string fmt_structure_error(const StructureError& error);
 
 // Which refusal an invalid prefix gives.
@@ -185,7 +180,6 @@ std::expected<std::size_t, StructureError> find_bullet_path(const LineIndex& bod
                                                             std::span<const Range> items,
                                                             Range range,
                                                             const std::vector<std::string>& under_bullet);
-Range bullet_text_range(std::string_view body, Range item);
 Range bullet_text_range(const LineIndex& body_lines, Range item);
 std::expected<Range, StructureError> locate_scope(const LineIndex& body_lines, const Outline& outline,
                                                   const Scope& scope);
@@ -280,10 +274,7 @@ struct SingleParagraphEnd {
     bool single = false;
     std::size_t cut_end = 0;
 };
-SingleParagraphEnd single_paragraph_item_end(std::string_view body, Range item,
-                                             std::size_t marker_line_start,
-                                             std::size_t marker_line_end);
-// The same with the item contents of the body's parse.
+// `contents` are the item contents of the body's parse.
 SingleParagraphEnd single_paragraph_item_end(std::string_view body, std::span<const ItemContent> contents,
                                              Range item, std::size_t marker_line_start,
                                              std::size_t marker_line_end);

@@ -12,8 +12,6 @@
 namespace plonte {
 namespace {
 
-bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 // The carriage returns and line feeds of `text`, sixteen bytes at a time.
 std::size_t count_breaks(std::string_view text) {
     std::size_t count = 0;

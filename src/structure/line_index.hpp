@@ -13,6 +13,10 @@
 
 namespace plonte {
 
+// White characters end a line's content; blanks separate a marker from text.
+constexpr bool is_blank(char c) { return c == ' ' || c == '\t'; }
+constexpr bool is_white(char c) { return is_blank(c) || c == '\r' || c == '\n'; }
+
 // `width` advanced over `text`: each character counts one column, a tab
 // moves to the next multiple of 4.
 std::size_t advance_columns(std::size_t width, std::string_view text);

@@ -83,7 +83,7 @@ public:
             walked_pos_ = pos;
         }
         const std::size_t first = line_start(line);
-        while (pos > first && pos < text_.size() && (static_cast<unsigned char>(text_[pos]) & 0xC0) == 0x80) --pos;
+        while (pos > first && pos < text_.size() && is_utf8_continuation(text_[pos])) --pos;
         return pos;
     }
 

@@ -8,8 +8,6 @@
 namespace plonte {
 namespace {
 
-bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 BlockKind kind_of(BlockKind::Tag tag, int level = 0, std::optional<int> list_start = {}) {
     BlockKind kind;
     kind.tag = tag;
@@ -85,23 +83,11 @@ void SignatureStream::event(const MdEvent& e) {
     if (e.phase == MdPhase::Start) ++depth_;
 }
 
-Outline build_outline(std::string_view body) {
-    const LineIndex lines(body);
-    OutlineBuilder builder(lines);
-    parse_markdown(lines, builder);
-    return builder.take();
-}
-
 std::vector<BlockSignature> collect_block_signatures(std::string_view text) {
     std::vector<BlockSignature> signatures;
-    collect_block_signatures_into(text, signatures);
-    return signatures;
-}
-
-void collect_block_signatures_into(std::string_view text, std::vector<BlockSignature>& out) {
-    out.clear();
-    SignatureBuilder builder(out);
+    SignatureBuilder builder(signatures);
     parse_markdown(text, builder);
+    return signatures;
 }
 
 std::vector<Range> code_block_ranges(std::span<const BlockSignature> signatures) {
@@ -109,10 +95,6 @@ std::vector<Range> code_block_ranges(std::span<const BlockSignature> signatures)
     for (const BlockSignature& s : signatures)
         if (s.kind.tag == BlockKind::Tag::CodeBlock) ranges.push_back({s.start, s.end});
     return ranges;
-}
-
-std::vector<HeadingMark> collect_headings(std::span<const BlockSignature> signatures) {
-    return collect_headings_shifted(signatures, SIZE_MAX, 0);
 }
 
 std::size_t count_headings(std::span<const BlockSignature> signatures) {
@@ -182,10 +164,6 @@ std::size_t trimmed_end(std::string_view text, std::size_t start, std::size_t en
     return end;
 }
 
-std::size_t end_before_blank_lines(std::string_view text, std::size_t start, std::size_t end) {
-    return end_before_blank_lines(LineIndex(text), start, end);
-}
-
 std::size_t end_before_blank_lines(const LineIndex& lines, std::size_t start, std::size_t end) {
     const std::string_view text = lines.text();
     end = std::min(end, text.size());
@@ -194,10 +172,6 @@ std::size_t end_before_blank_lines(const LineIndex& lines, std::size_t start, st
     const std::size_t br = lines.line_end(te);
     if (br >= end) return end;
     return br + 1 < end && text[br] == '\r' && text[br + 1] == '\n' ? br + 2 : br + 1;
-}
-
-std::size_t item_content_column(std::string_view body, Range item) {
-    return item_content_column(LineIndex(body), item);
 }
 
 std::size_t item_content_column(const LineIndex& lines, Range item) {

@@ -11,8 +11,6 @@
 namespace plonte {
 namespace {
 
-bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 // The first non-white offset of a block's range; its end when there is none
 // (no block is all white, but nothing here may rely on it).
 std::size_t first_non_white(std::string_view text, std::size_t start, std::size_t end) {
@@ -85,15 +83,6 @@ bool has_nested_item(std::span<const Range> items, std::size_t index, std::strin
             return true;
     }
     return false;
-}
-
-SingleParagraphEnd single_paragraph_item_end(std::string_view body, Range item, std::size_t marker_line_start,
-                                             std::size_t marker_line_end) {
-    if (trimmed_end(body, item.start, item.end) <= marker_line_end) return {true, marker_line_end};
-    std::vector<ItemContent> contents;
-    ItemContentBuilder builder(contents);
-    parse_markdown(body, builder);
-    return single_paragraph_item_end(body, contents, item, marker_line_start, marker_line_end);
 }
 
 SingleParagraphEnd single_paragraph_item_end(std::string_view body, std::span<const ItemContent> contents,

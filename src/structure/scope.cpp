@@ -7,7 +7,6 @@ namespace {
 
 bool matches(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trim_trailing_blanks(std::string_view s) {
     while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
@@ -130,8 +129,6 @@ std::expected<std::size_t, StructureError> find_bullet_path(const LineIndex& lin
     }
     return index;
 }
-
-Range bullet_text_range(std::string_view body, Range item) { return bullet_text_range(LineIndex(body), item); }
 
 Range bullet_text_range(const LineIndex& body_lines, Range item) {
     const std::size_t m = marker_offset(body_lines.text(), item.start, item.end);

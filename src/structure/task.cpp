@@ -7,8 +7,6 @@
 namespace plonte {
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
 struct Task {
     std::size_t box = 0;  // body offset of the state character
     std::string_view text;

@@ -89,19 +89,20 @@ bool render_token(std::string& out, char letter, std::size_t count, Date date,
 
 }  // namespace
 
-std::string TemplateError::message() const {
-    switch (kind) {
+std::string fmt_template_error(const TemplateError& error) {
+    using Kind = TemplateError::Kind;
+    switch (error.kind) {
         case Kind::UnclosedBracket:
-            return "the template format \"" + escape_text(format) + "\" has an unclosed '['";
+            return "the template format \"" + escape_text(error.format) + "\" has an unclosed '['";
         case Kind::UnsupportedToken:
-            return "the template format \"" + escape_text(format) +
-                   "\" holds an unsupported token \"" + token + "\"";
+            return "the template format \"" + escape_text(error.format) +
+                   "\" holds an unsupported token \"" + error.token + "\"";
     }
     internal_error("unknown TemplateError kind");
 }
 
-std::string fmt_template_error(const TemplateError& error) {
-    return error.message();
+std::string TemplateError::message() const {
+    return fmt_template_error(*this);
 }
 
 std::string format_date_directive(char directive, Date date) {

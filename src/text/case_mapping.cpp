@@ -21,10 +21,6 @@ std::uint64_t ascii_lower_8(std::uint64_t x) {
     return x | (((at_least_a & ~above_z) & kHighBits) >> 2);
 }
 
-char ascii_lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
 const unicode::CaseMapping* find_mapping(std::span<const unicode::CaseMapping> table, char32_t cp) {
     const auto it = std::lower_bound(
         table.begin(), table.end(), cp,

@@ -119,17 +119,13 @@ bool contains_ascii_ignoring_case(std::string_view text, std::string_view needle
     return false;
 }
 
-bool is_continuation(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
 // A block boundary that falls on the start of a character, so that folding
 // and validating block by block equal doing it to the whole text. Four
 // continuation bytes in a row are invalid anyway: validation reports them.
 std::size_t block_end(std::string_view text, std::size_t start, std::size_t block_size) {
     if (text.size() - start <= block_size) return text.size();
     std::size_t end = start + block_size;
-    for (int back = 0; back < 3 && is_continuation(text[end]); ++back) --end;
+    for (int back = 0; back < 3 && is_utf8_continuation(text[end]); ++back) --end;
     return end;
 }
 
@@ -154,7 +150,7 @@ bool fold_valid_into(std::string& out, std::string_view block) {
 // non-ASCII text is made of decoded here.
 DecodedChar decode_char(std::string_view text, std::size_t pos) {
     const auto lead = static_cast<unsigned char>(text[pos]);
-    if (lead >= 0xC2 && lead <= 0xDF && pos + 1 < text.size() && is_continuation(text[pos + 1]))
+    if (lead >= 0xC2 && lead <= 0xDF && pos + 1 < text.size() && is_utf8_continuation(text[pos + 1]))
         return {static_cast<char32_t>(((lead & 0x1F) << 6) | (static_cast<unsigned char>(text[pos + 1]) & 0x3F)), 2, true};
     return decode_utf8_at(text, pos);
 }
@@ -236,8 +232,8 @@ bool NoteSearch::folding_shares_query_character(char32_t code_point) const {
 // text before `end` may not be checked yet: ill-formed bytes fold to
 // themselves, and the caller reports them once it reaches them.
 bool NoteSearch::stretch_holds_query(std::string_view text, std::size_t start, std::size_t end) {
-    while (start > 0 && is_continuation(text[start])) --start;
-    while (end < text.size() && is_continuation(text[end])) ++end;
+    while (start > 0 && is_utf8_continuation(text[start])) --start;
+    while (end < text.size() && is_utf8_continuation(text[end])) ++end;
     folded_.clear();
     case_fold_into(folded_, text.substr(start, end - start));
     return contains_bytes(folded_, query_);

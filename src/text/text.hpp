@@ -27,6 +27,9 @@ DecodedChar decode_utf8_at(std::string_view bytes, std::size_t pos);
 
 void append_utf8(std::string& out, char32_t code_point);
 
+// A byte that goes on a character rather than starting one (10xxxxxx).
+constexpr bool is_utf8_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
 // The text with every ill-formed sequence replaced by U+FFFD, for showing a
 // path (or any raw bytes) inside a message.
 std::string display_lossy(std::string_view bytes);
@@ -49,6 +52,9 @@ std::string os_error_text(int error_number);
 std::uint64_t fnv1a_64(std::string_view bytes);
 
 // ---- Unicode ----------------------------------------------------------------
+
+// A-Z lowered; every other byte unchanged.
+constexpr char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 // Full case folding (C and F mappings, no normalization). Ill-formed bytes
 // pass through unchanged. ASCII text takes a fast path.

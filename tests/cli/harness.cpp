@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -139,17 +138,6 @@ void CliTest::write_file(const std::string& path, const std::string& contents) {
     std::ofstream file(p, std::ios::binary | std::ios::trunc);
     file << contents;
     if (!file) ADD_FAILURE() << "cannot write " << path;
-}
-
-std::string CliTest::read_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        ADD_FAILURE() << "cannot read " << path;
-        return {};
-    }
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
 }
 
 bool CliTest::exists(const std::string& path) {

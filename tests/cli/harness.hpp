@@ -22,9 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/read_file.hpp"
 #include "support/scratch_folder.hpp"
 
 namespace plonte::cli_test {
+
+using test_support::read_file;
 
 struct RunResult {
     int status = -1;  // the exit status; -1 when a signal ended the process
@@ -70,7 +73,6 @@ protected:
 
     // Creates the parent folders as needed.
     static void write_file(const std::string& path, const std::string& contents);
-    static std::string read_file(const std::string& path);
     static bool exists(const std::string& path);
 
     test_support::ScratchFolder scratch{"plonte-test"};

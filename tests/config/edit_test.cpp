@@ -19,8 +19,13 @@
 namespace plonte {
 namespace {
 
-using testing::TempDirTest;
+using test_support::read_file;
+using test_support::TempDirTest;
 using Setter = std::function<std::expected<void, ConfigError>(const std::string&)>;
+
+Setter set(ConfigKey key, std::string value) {
+    return [key, value](const std::string& file) { return set_config_key(file, key, value); };
+}
 
 class EditConfig : public TempDirTest {
 protected:
@@ -44,43 +49,40 @@ TEST_F(EditConfig, TextAfterEachEdit) {
         Setter edit;
         std::string after;
     };
-    auto set = [](auto setter, std::string value) {
-        return Setter([setter, value](const std::string& file) { return setter(file, value); });
-    };
     auto unset = [](std::string key) {
         return Setter([key](const std::string& file) { return unset_config_key(file, key); });
     };
     const std::vector<Case> cases = {
-        {"new key in an empty file", "", set(set_config_bullet_indent, "spaces"),
+        {"new key in an empty file", "", set(ConfigKey::BulletIndent, "spaces"),
          "bullet-indent = \"spaces\"\n"},
         {"existing value keeps its place and the comments above; the trailing comment goes",
-         "# mine\nstamp = true # on\n# next\neditor = \"vim\"\n", set(set_config_stamp, "false"),
+         "# mine\nstamp = true # on\n# next\neditor = \"vim\"\n", set(ConfigKey::Stamp, "false"),
          "# mine\nstamp = false\n# next\neditor = \"vim\"\n"},
         {"new key after the last top-level key, before the blank line and table",
-         "editor = \"vim\"\n\n[extra]\nx = 1\n", set(set_config_daily_folder, "journal"),
+         "editor = \"vim\"\n\n[extra]\nx = 1\n", set(ConfigKey::DailyFolder, "journal"),
          "editor = \"vim\"\ndaily-folder = \"journal\"\n\n[extra]\nx = 1\n"},
         {"a table of the key's name is replaced", "stamp = true\n\n# old\n[bullet-indent]\nx = 1\n",
-         set(set_config_bullet_indent, "tab"), "stamp = true\nbullet-indent = \"tab\"\n"},
-        {"exclude list: trimmed items as typed", "", set(set_config_stamp_exclude, " a , ./b/ "),
+         set(ConfigKey::BulletIndent, "tab"), "stamp = true\nbullet-indent = \"tab\"\n"},
+        {"exclude list: trimmed items as typed", "", set(ConfigKey::StampExclude, " a , ./b/ "),
          "stamp-exclude = [\"a\", \"./b/\"]\n"},
-        {"exclude list of one item", "", set(set_config_stamp_exclude, "./x/"),
+        {"exclude list of one item", "", set(ConfigKey::StampExclude, "./x/"),
          "stamp-exclude = [\"./x/\"]\n"},
-        {"editor with a double quote: literal string", "", set(set_config_editor, "vim -c \"set ai\""),
+        {"editor with a double quote: literal string", "", set(ConfigKey::Editor, "vim -c \"set ai\""),
          "editor = 'vim -c \"set ai\"'\n"},
         {"editor with both quote kinds: multi-line basic", "",
-         set(set_config_editor, "sh -c \"vi 'x'\""), "editor = \"\"\"sh -c \"vi 'x'\"\"\"\"\n"},
+         set(ConfigKey::Editor, "sh -c \"vi 'x'\""), "editor = \"\"\"sh -c \"vi 'x'\"\"\"\"\n"},
         {"date format with a backslash: literal string", "",
-         set(set_config_daily_date_format, "%Y\\%m"), "daily-date-format = '%Y\\%m'\n"},
+         set(ConfigKey::DailyDateFormat, "%Y\\%m"), "daily-date-format = '%Y\\%m'\n"},
         {"CR LF file: key lines end in LF, comment lines keep CR LF", "# c\r\nstamp = true\r\n",
-         set(set_config_stamp_format, "%Y"), "# c\r\nstamp = true\nstamp-format = \"%Y\"\n"},
+         set(ConfigKey::StampFormat, "%Y"), "# c\r\nstamp = true\nstamp-format = \"%Y\"\n"},
         {"CR LF file: unset", "# c\r\nstamp = true\r\n# d\r\neditor = \"vi\"\r\n", unset("editor"),
          "# c\r\nstamp = true\n"},
-        {"no newline at the end", "stamp = true", set(set_config_stamp_created_key, "born"),
+        {"no newline at the end", "stamp = true", set(ConfigKey::StampCreatedKey, "born"),
          "stamp = true\nstamp-created-key = \"born\"\n"},
         {"dotted keys of the name", "daily-template.a = 1\nstamp = true\n",
-         set(set_config_daily_template, "t.md"), "daily-template = \"t.md\"\nstamp = true\n"},
+         set(ConfigKey::DailyTemplate, "t.md"), "daily-template = \"t.md\"\nstamp = true\n"},
         {"other invalid settings and unknown keys are left alone", "colour = 1\nstamp = \"yes\"\n",
-         set(set_config_stamp_updated_key, "seen"),
+         set(ConfigKey::StampUpdatedKey, "seen"),
          "colour = 1\nstamp = \"yes\"\nstamp-updated-key = \"seen\"\n"},
         {"unset takes the comments above and keeps the order", "a = 1\n\n# about\nstamp = 1 # x\nb = 2\n",
          unset("stamp"), "a = 1\nb = 2\n"},
@@ -99,7 +101,7 @@ TEST_F(EditConfig, TextAfterEachEdit) {
 
 TEST_F(EditConfig, NewFileAndFolders) {
     const std::string file = path("a/b/plonte/config.toml");
-    ASSERT_TRUE(set_config_bullet_indent(file, "spaces").has_value());
+    ASSERT_TRUE(set_config_key(file, ConfigKey::BulletIndent, "spaces").has_value());
     EXPECT_EQ(read_file(file), "bullet-indent = \"spaces\"\n");
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -113,32 +115,32 @@ TEST_F(EditConfig, RefusedValuesTouchNoFile) {
     const std::string missing = path("missing/config.toml");
     struct Case {
         std::string name;
-        std::function<std::expected<void, ConfigError>(const std::string&)> edit;
+        Setter edit;
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"stamp yes", [](auto& f) { return set_config_stamp(f, "yes"); }, "`stamp` must be true or false"},
-        {"stamp True", [](auto& f) { return set_config_stamp(f, "True"); }, "`stamp` must be true or false"},
-        {"exclude with a trailing comma", [](auto& f) { return set_config_stamp_exclude(f, "a,"); },
+        {"stamp yes", set(ConfigKey::Stamp, "yes"), "`stamp` must be true or false"},
+        {"stamp True", set(ConfigKey::Stamp, "True"), "`stamp` must be true or false"},
+        {"exclude with a trailing comma", set(ConfigKey::StampExclude, "a,"),
          "`stamp-exclude` entries must not be empty"},
-        {"empty exclude", [](auto& f) { return set_config_stamp_exclude(f, ""); },
+        {"empty exclude", set(ConfigKey::StampExclude, ""),
          "`stamp-exclude` entries must not be empty"},
-        {"exclude outside", [](auto& f) { return set_config_stamp_exclude(f, "a, ../b"); },
+        {"exclude outside", set(ConfigKey::StampExclude, "a, ../b"),
          "`stamp-exclude` entries must name a place inside the notebook, got \"../b\""},
-        {"blank editor", [](auto& f) { return set_config_editor(f, "  "); }, "`editor` must contain a command"},
-        {"editor open quote", [](auto& f) { return set_config_editor(f, "vi \"x"); },
+        {"blank editor", set(ConfigKey::Editor, "  "), "`editor` must contain a command"},
+        {"editor open quote", set(ConfigKey::Editor, "vi \"x"),
          "`editor`: missing closing quote"},
-        {"absolute daily folder", [](auto& f) { return set_config_daily_folder(f, "/d"); },
+        {"absolute daily folder", set(ConfigKey::DailyFolder, "/d"),
          "`daily-folder` must be a relative path, got \"/d\""},
-        {"empty daily template", [](auto& f) { return set_config_daily_template(f, ""); },
+        {"empty daily template", set(ConfigKey::DailyTemplate, ""),
          "`daily-template` must not be empty"},
-        {"bullet indent", [](auto& f) { return set_config_bullet_indent(f, "Tab"); },
+        {"bullet indent", set(ConfigKey::BulletIndent, "Tab"),
          "`bullet-indent` must be \"tab\" or \"spaces\""},
-        {"date format", [](auto& f) { return set_config_daily_date_format(f, ""); },
+        {"date format", set(ConfigKey::DailyDateFormat, ""),
          "`daily-date-format`: " + validate_date_format("").error().message()},
-        {"stamp format", [](auto& f) { return set_config_stamp_format(f, ""); },
+        {"stamp format", set(ConfigKey::StampFormat, ""),
          "`stamp-format`: " + validate_stamp_format("").error().message()},
-        {"stamp key", [](auto& f) { return set_config_stamp_created_key(f, ""); },
+        {"stamp key", set(ConfigKey::StampCreatedKey, ""),
          "`stamp-created-key`: " + validate_property_key("").error().message()},
         {"default notebook that is a file", [this](auto& f) { return set_config_default_notebook(f, f); },
          ""},
@@ -174,11 +176,11 @@ TEST_F(EditConfig, DefaultNotebookThroughALinkStoredAsGiven) {
 TEST_F(EditConfig, SetThenLoadSeesTheValueAndOtherFaultsRemain) {
     const std::string file = path("config.toml");
     write_file(file, "bullet-indent = \"Tab\"\n");
-    ASSERT_TRUE(set_config_editor(file, "code --wait").has_value());
+    ASSERT_TRUE(set_config_key(file, ConfigKey::Editor, "code --wait").has_value());
     auto loaded = load_base_config(file);
     ASSERT_FALSE(loaded.has_value());
     EXPECT_EQ(loaded.error().message(), "`bullet-indent` must be \"tab\" or \"spaces\"");
-    ASSERT_TRUE(set_config_bullet_indent(file, "tab").has_value());
+    ASSERT_TRUE(set_config_key(file, ConfigKey::BulletIndent, "tab").has_value());
     loaded = load_base_config(file);
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ(loaded->editor, "code --wait");
@@ -211,7 +213,7 @@ TEST_F(EditConfig, WritesThroughLinks) {
     // A link to the file: the link stays, its target changes.
     write_file(path("real.toml"), "stamp = true\n");
     ASSERT_EQ(::symlink("real.toml", path("config.toml").c_str()), 0);
-    ASSERT_TRUE(set_config_stamp(path("config.toml"), "false").has_value());
+    ASSERT_TRUE(set_config_key(path("config.toml"), ConfigKey::Stamp, "false").has_value());
     struct stat st {};
     ASSERT_EQ(::lstat(path("config.toml").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -219,7 +221,7 @@ TEST_F(EditConfig, WritesThroughLinks) {
 
     // A dangling link: its target is made, with its folders.
     ASSERT_EQ(::symlink("deep/er/target.toml", path("dangling.toml").c_str()), 0);
-    ASSERT_TRUE(set_config_stamp(path("dangling.toml"), "true").has_value());
+    ASSERT_TRUE(set_config_key(path("dangling.toml"), ConfigKey::Stamp, "true").has_value());
     EXPECT_EQ(read_file(path("deep/er/target.toml")), "stamp = true\n");
     ASSERT_EQ(::lstat(path("dangling.toml").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -227,11 +229,11 @@ TEST_F(EditConfig, WritesThroughLinks) {
     // Seven dangling links in a row are followed; the eighth is refused.
     for (int i = 1; i <= 8; ++i)
         ASSERT_EQ(::symlink(("c" + std::to_string(i)).c_str(), path("c" + std::to_string(i - 1)).c_str()), 0);
-    ASSERT_TRUE(set_config_stamp(path("c1"), "true").has_value());
+    ASSERT_TRUE(set_config_key(path("c1"), ConfigKey::Stamp, "true").has_value());
     EXPECT_EQ(read_file(path("c8")), "stamp = true\n");
     ASSERT_EQ(::unlink(path("c8").c_str()), 0);
     ASSERT_EQ(::symlink("c9", path("c8").c_str()), 0);
-    auto too_long = set_config_stamp(path("c0"), "true");
+    auto too_long = set_config_key(path("c0"), ConfigKey::Stamp, "true");
     ASSERT_FALSE(too_long.has_value());
     EXPECT_EQ(too_long.error().message(), "cannot write " + path("c0") + ": too many levels of links");
     EXPECT_FALSE(exists(path("c9")));
@@ -250,7 +252,7 @@ TEST_F(EditConfig, KeepsPermissionBits) {
         const std::string file = path("config.toml");
         write_file(file, "stamp = true\n");
         ASSERT_EQ(::chmod(file.c_str(), mode), 0);
-        ASSERT_TRUE(set_config_stamp(file, "false").has_value());
+        ASSERT_TRUE(set_config_key(file, ConfigKey::Stamp, "false").has_value());
         EXPECT_EQ(mode_of(file), mode);
         EXPECT_EQ(read_file(file), "stamp = false\n");
     }
@@ -280,7 +282,7 @@ TEST_F(EditConfig, FailureLeavesTheFileAsItWas) {
     struct rlimit small = old_limit;
     small.rlim_cur = 8;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    auto too_big = set_config_stamp_format(file, "%Y-%m-%d");
+    auto too_big = set_config_key(file, ConfigKey::StampFormat, "%Y-%m-%d");
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old_limit), 0);
     ASSERT_EQ(::sigaction(SIGXFSZ, &old_action, nullptr), 0);
     ASSERT_FALSE(too_big.has_value());
@@ -294,7 +296,7 @@ TEST_F(EditConfig, FailureLeavesTheFileAsItWas) {
         const std::string name = settings_temp_name(file, static_cast<long>(::getpid()), counter);
         ASSERT_EQ(::mkdir(path(name).c_str(), 0755), 0);
     }
-    auto blocked = set_config_stamp(file, "false");
+    auto blocked = set_config_key(file, ConfigKey::Stamp, "false");
     ASSERT_FALSE(blocked.has_value());
     EXPECT_EQ(blocked.error().message(), "cannot write " + file + ": " + os_error_text(EEXIST));
     EXPECT_EQ(read_file(file), before);

@@ -10,7 +10,7 @@
 namespace plonte {
 namespace {
 
-using testing::TempDirTest;
+using test_support::TempDirTest;
 
 ConfigError error_of(auto kind) { return ConfigError{std::move(kind)}; }
 

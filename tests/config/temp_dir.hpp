@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "support/read_file.hpp"
 #include "support/scratch_folder.hpp"
 
-namespace plonte::testing {
+namespace plonte::test_support {
 
 class TempDirTest : public ::testing::Test {
 protected:
@@ -24,19 +24,13 @@ protected:
         out << bytes;
         ASSERT_TRUE(out.good()) << file;
     }
-    static std::string read_file(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
     static bool exists(const std::string& file) {
         struct stat st {};
         return ::lstat(file.c_str(), &st) == 0;
     }
 
-    test_support::ScratchFolder scratch_{"plonte-config"};
+    ScratchFolder scratch_{"plonte-config"};
     std::string dir_ = scratch_.path();
 };
 
-}  // namespace plonte::testing
+}  // namespace plonte::test_support

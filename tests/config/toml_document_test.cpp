@@ -6,16 +6,17 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 
 #include "config/config.hpp"
 #include "config/toml_document.hpp"
+#include "support/read_file.hpp"
 #include "text/text.hpp"
 
 namespace plonte {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::read_file;
 
 // The toml-test cases kept in the repository, as listed by the suite. A
 // missing list or listed file fails the test that asked for it.
@@ -30,13 +31,6 @@ std::vector<fs::path> corpus_files(const std::string& prefix) {
         out.push_back(dir / line);
     }
     return out;
-}
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 std::size_t characters(std::string_view text) {
@@ -57,7 +51,7 @@ TEST(TomlCorpus, EveryValidFileReadsAndSurvivesAnAddAndRemove) {
     int reshaped = 0;
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.string());
-        const std::string text = slurp(file);
+        const std::string text = read_file(file);
         auto document = TomlDocument::parse(text);
         ASSERT_TRUE(document.has_value()) << document.error().message();
         EXPECT_EQ(document->text(), text);  // unedited: always byte for byte
@@ -95,7 +89,7 @@ TEST(TomlCorpus, EveryTopLevelKeyCanBeReplacedAndRemoved) {
     // corpus has; each result must read again with the key changed or gone.
     for (const fs::path& file : corpus_files("valid/")) {
         SCOPED_TRACE(file.string());
-        const TomlDocument original = parsed(slurp(file));
+        const TomlDocument original = parsed(read_file(file));
         for (const auto& [key, value] : original.top_level()) {
             SCOPED_TRACE(key);
             TomlDocument replaced = original;
@@ -122,7 +116,7 @@ TEST(TomlCorpus, EveryInvalidFileIsRefusedWithAPositionedReport) {
         "TOML parse error at line ([0-9]+), column ([0-9]+)\n( +)\\|\n\\1 \\| [^\n]*\n\\3\\| *\\^+\n[^\n]+\n");
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.string());
-        const std::string text = slurp(file);
+        const std::string text = read_file(file);
         auto document = TomlDocument::parse(text);
         ASSERT_FALSE(document.has_value());
         EXPECT_TRUE(std::regex_match(document.error().message(), layout)) << document.error().message();

@@ -6,16 +6,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "editor/internal.hpp"
+#include "support/read_file.hpp"
 #include "support/scratch_folder.hpp"
 
 namespace plonte {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::read_file;
 
 class RunEditor : public ::testing::Test {
 protected:
@@ -25,12 +26,6 @@ protected:
         std::ofstream(path) << "#!/bin/sh\n" << body;
         chmod(path.c_str(), executable ? 0755 : 0644);
         return path.string();
-    }
-
-    std::string read(const std::string& name) {
-        std::stringstream text;
-        text << std::ifstream(dir / name).rdbuf();
-        return text.str();
     }
 
     test_support::ScratchFolder scratch_{"plonte-editor"};
@@ -44,7 +39,7 @@ TEST_F(RunEditor, PassesWordsThenTheFileUnsplit) {
     const std::string command = "'" + editor + "' '" + log + "' -f \"two words\" ''";
     auto result = run_editor("/notes/my note's \"file\".md", command);
     ASSERT_TRUE(result.has_value()) << result.error().message();
-    EXPECT_EQ(read("log"), "[-f]\n[two words]\n[]\n[/notes/my note's \"file\".md]\n");
+    EXPECT_EQ(read_file(dir / "log"), "[-f]\n[two words]\n[]\n[/notes/my note's \"file\".md]\n");
 }
 
 TEST_F(RunEditor, LooksUpThePathForAProgramWithoutSlash) {
@@ -52,7 +47,7 @@ TEST_F(RunEditor, LooksUpThePathForAProgramWithoutSlash) {
     const std::string command = "sh -c 'printf %s \"$0\" > \"$(dirname \"$0\")/seen\"'";
     auto result = run_editor((dir / "note.md").string(), command);
     ASSERT_TRUE(result.has_value()) << result.error().message();
-    EXPECT_EQ(read("seen"), (dir / "note.md").string());
+    EXPECT_EQ(read_file(dir / "seen"), (dir / "note.md").string());
 }
 
 TEST_F(RunEditor, Failures) {

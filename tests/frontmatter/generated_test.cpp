@@ -132,7 +132,7 @@ TEST(Generated, RoundTripAndLocalEdits) {
     std::vector<std::string> notes;
     for (int i = 0; i < 4000; ++i) notes.push_back(generate_note(rng));
     for (const auto& example :
-         testing::read_commonmark_examples(testing::commonmark_examples_path())) {
+         test_support::read_commonmark_examples(test_support::commonmark_examples_path())) {
         notes.push_back(example.markdown);
         notes.push_back("---\n" + example.markdown);
     }

@@ -73,7 +73,7 @@ TEST(GetOrInsertBlock, InsertsEmptyBlockAfterByteOrderMark) {
 }
 
 TEST(ParseNote, RoundTripsCommonMarkExamples) {
-    const auto examples = testing::read_commonmark_examples(testing::commonmark_examples_path());
+    const auto examples = test_support::read_commonmark_examples(test_support::commonmark_examples_path());
     ASSERT_EQ(examples.size(), 652u);
     for (const auto& example : examples) {
         SCOPED_TRACE("example " + std::to_string(example.number));

@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "notebook/notebook.hpp"
+#include "support/read_file.hpp"
 #include "support/scratch_folder.hpp"
 
-namespace plonte::testing {
+namespace plonte::test_support {
 
 // Runs `check` in a child process without root's power over permissions;
 // returns whether it held there.
@@ -53,21 +53,15 @@ protected:
         ASSERT_EQ(::symlink(target.c_str(), at(relative).c_str()), 0) << relative;
     }
 
-    static std::string slurp(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
     static bool exists(const std::string& path) {
         struct stat st {};
         return ::lstat(path.c_str(), &st) == 0;
     }
 
-    test_support::ScratchFolder scratch_folder_{"plonte-nb"};
+    ScratchFolder scratch_folder_{"plonte-nb"};
     std::string scratch_ = scratch_folder_.path();
     std::string root_;
     Notebook notebook_;
 };
 
-}  // namespace plonte::testing
+}  // namespace plonte::test_support

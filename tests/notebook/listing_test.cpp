@@ -6,7 +6,7 @@
 namespace plonte {
 namespace {
 
-class ListingTest : public testing::ScratchTest {};
+class ListingTest : public test_support::ScratchTest {};
 
 TEST_F(ListingTest, EmptyNotebookListsNothing) {
     auto notes = list_notes(notebook_);

@@ -9,6 +9,8 @@
 namespace plonte {
 namespace {
 
+using test_support::read_file;
+
 const std::string block_note = "---\ntitle: x\n---\n- [ ] task\n- [x] done\n- bullet\n";
 const std::string plain_note = "# Log\n\n- [ ] task\n- bullet\n";
 
@@ -18,7 +20,7 @@ ino_t inode_of(const std::string& path) {
     return st.st_ino;
 }
 
-class RunnersTest : public testing::ScratchTest {
+class RunnersTest : public test_support::ScratchTest {
 protected:
     void SetUp() override {
         ScratchTest::SetUp();
@@ -55,7 +57,7 @@ TEST_F(RunnersTest, AppendTrimsOnlyTrailingLineBreaks) {
         SCOPED_TRACE(c.name);
         write("a.md", plain_note);
         ASSERT_TRUE(append_to_note(locked("a.md"), c.entry, std::nullopt, scope_, std::nullopt));
-        EXPECT_EQ(slurp(at("a.md")), append_entry(plain_note, c.placed, scope_).value());
+        EXPECT_EQ(read_file(at("a.md")), append_entry(plain_note, c.placed, scope_).value());
     }
 }
 
@@ -77,16 +79,16 @@ TEST_F(RunnersTest, AppendStartsFromDefaultAndStampsWithHadBlock) {
     // A missing note reads as the seed; its block is new, so created is set.
     const std::string seed = "---\ntags: daily\n---\n# Day\n";
     ASSERT_TRUE(append_to_note(locked("daily.md"), "first", seed, scope_, stamp_));
-    EXPECT_EQ(slurp(at("daily.md")),
+    EXPECT_EQ(read_file(at("daily.md")),
               stamp_note(append_entry(seed, "first", scope_).value(), false, stamp_));
-    EXPECT_NE(slurp(at("daily.md")).find("created: "), std::string::npos);
+    EXPECT_NE(read_file(at("daily.md")).find("created: "), std::string::npos);
 
     // An existing note with a block only gets its updated property.
     write("a.md", block_note);
     ASSERT_TRUE(append_to_note(locked("a.md"), "entry", "ignored seed", scope_, stamp_));
-    EXPECT_EQ(slurp(at("a.md")),
+    EXPECT_EQ(read_file(at("a.md")),
               stamp_note(append_entry(block_note, "entry", scope_).value(), true, stamp_));
-    EXPECT_EQ(slurp(at("a.md")).find("created: "), std::string::npos);
+    EXPECT_EQ(read_file(at("a.md")).find("created: "), std::string::npos);
 
     // A structure refusal reaches the caller unchanged; the note is untouched.
     const Scope missing_heading{{"Nowhere"}, {}, BulletIndent::Tab};
@@ -100,32 +102,32 @@ TEST_F(RunnersTest, CreateNote) {
     write("exists.md", "keep\n");
     const ino_t before = inode_of(at("exists.md"));
     ASSERT_TRUE(create_note(locked("exists.md"), "seed", stamp_));
-    EXPECT_EQ(slurp(at("exists.md")), "keep\n");
+    EXPECT_EQ(read_file(at("exists.md")), "keep\n");
     EXPECT_EQ(inode_of(at("exists.md")), before) << "an existing note is not rewritten";
 
     ASSERT_TRUE(create_note(locked("empty.md"), std::nullopt, std::nullopt));
     EXPECT_TRUE(exists(at("empty.md")));
-    EXPECT_EQ(slurp(at("empty.md")), "");
+    EXPECT_EQ(read_file(at("empty.md")), "");
 
     ASSERT_TRUE(create_note(locked("stamped.md"), std::nullopt, stamp_));
-    EXPECT_EQ(slurp(at("stamped.md")), stamp_note("", false, stamp_));
+    EXPECT_EQ(read_file(at("stamped.md")), stamp_note("", false, stamp_));
 
     // A template's own block still gets the created property.
     const std::string seed = "---\ntitle: t\n---\nbody\n";
     ASSERT_TRUE(create_note(locked("seeded.md"), seed, stamp_));
-    EXPECT_EQ(slurp(at("seeded.md")), stamp_note(seed, false, stamp_));
-    EXPECT_NE(slurp(at("seeded.md")).find("created: "), std::string::npos);
+    EXPECT_EQ(read_file(at("seeded.md")), stamp_note(seed, false, stamp_));
+    EXPECT_NE(read_file(at("seeded.md")).find("created: "), std::string::npos);
 }
 
 TEST_F(RunnersTest, RemoveBullet) {
     write("plain.md", plain_note);
     ASSERT_TRUE(remove_bullet_in_note(locked("plain.md"), "bullet", scope_, stamp_));
-    EXPECT_EQ(slurp(at("plain.md")),
+    EXPECT_EQ(read_file(at("plain.md")),
               stamp_note(remove_bullet(plain_note, "bullet", scope_).value(), false, stamp_));
 
     write("block.md", block_note);
     ASSERT_TRUE(remove_bullet_in_note(locked("block.md"), "bullet", scope_, stamp_));
-    EXPECT_EQ(slurp(at("block.md")),
+    EXPECT_EQ(read_file(at("block.md")),
               stamp_note(remove_bullet(block_note, "bullet", scope_).value(), true, stamp_));
 
     // A missing note reads as empty text: the bullet is not found, nothing made.
@@ -138,7 +140,7 @@ TEST_F(RunnersTest, RemoveBullet) {
     EXPECT_TRUE(remove_bullet_in_note(locked("bad.md"), "bullet", scope_, std::nullopt)
                     .error()
                     .is<NotebookError::Read>());
-    EXPECT_EQ(slurp(at("bad.md")), "- bullet \xff\n");
+    EXPECT_EQ(read_file(at("bad.md")), "- bullet \xff\n");
 }
 
 TEST_F(RunnersTest, SetTaskWritesOnlyAChange) {
@@ -160,11 +162,11 @@ TEST_F(RunnersTest, SetTaskWritesOnlyAChange) {
         const ino_t before = inode_of(at("a.md"));
         ASSERT_TRUE(set_task_in_note(locked("a.md"), c.match, scope_, c.checked, stamp_));
         if (c.changes) {
-            EXPECT_EQ(slurp(at("a.md")),
+            EXPECT_EQ(read_file(at("a.md")),
                       stamp_note(set_task_state(block_note, c.match, scope_, c.checked).value(),
                                  true, stamp_));
         } else {
-            EXPECT_EQ(slurp(at("a.md")), block_note);
+            EXPECT_EQ(read_file(at("a.md")), block_note);
             EXPECT_EQ(inode_of(at("a.md")), before) << "an unchanged note is not rewritten";
         }
     }

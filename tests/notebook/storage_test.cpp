@@ -15,7 +15,8 @@
 namespace plonte {
 namespace {
 
-using testing::holds_unprivileged;
+using test_support::holds_unprivileged;
+using test_support::read_file;
 
 std::string expected_hex(std::string_view bytes) {
     std::uint64_t hash = 0xcbf29ce484222325ULL;
@@ -34,7 +35,7 @@ mode_t mode_of(const std::string& path) {
     return st.st_mode & 07777;
 }
 
-class StorageTest : public testing::ScratchTest {
+class StorageTest : public test_support::ScratchTest {
 protected:
     void SetUp() override {
         ScratchTest::SetUp();
@@ -206,7 +207,7 @@ TEST_F(StorageTest, WriteCreatesNoteAndFolders) {
     const NotebookLock held = lock();
     const NotePath note = resolve("new/deeper/note.md");
     ASSERT_TRUE(write_note_atomically(LockedNote(held, note), "hello\n").has_value());
-    EXPECT_EQ(slurp(at("new/deeper/note.md")), "hello\n");
+    EXPECT_EQ(read_file(at("new/deeper/note.md")), "hello\n");
     EXPECT_EQ(mode_of(at("new/deeper/note.md")), 0644u);
     EXPECT_EQ(mode_of(at("new/deeper")), 0755u);
     EXPECT_EQ(list_notes(notebook_).value(), std::vector<std::string>{"new/deeper/note.md"});
@@ -215,7 +216,7 @@ TEST_F(StorageTest, WriteCreatesNoteAndFolders) {
     const NotePath empty = resolve("empty.md");
     ASSERT_TRUE(write_note_atomically(LockedNote(held, empty), "").has_value());
     EXPECT_TRUE(exists(at("empty.md")));
-    EXPECT_EQ(slurp(at("empty.md")), "");
+    EXPECT_EQ(read_file(at("empty.md")), "");
 }
 
 TEST_F(StorageTest, WriteReplacesKeepingModeAndClearingLeftovers) {
@@ -228,10 +229,10 @@ TEST_F(StorageTest, WriteReplacesKeepingModeAndClearingLeftovers) {
     const NotebookLock held = lock();
     const NotePath note = resolve("sub/a.md");
     ASSERT_TRUE(write_note_atomically(LockedNote(held, note), "new\n").has_value());
-    EXPECT_EQ(slurp(at("sub/a.md")), "new\n");
+    EXPECT_EQ(read_file(at("sub/a.md")), "new\n");
     EXPECT_EQ(mode_of(at("sub/a.md")), 0600u);
     EXPECT_FALSE(exists(leftover));
-    EXPECT_EQ(slurp(at("other-link.md")), "old\n") << "a hard link keeps the old text";
+    EXPECT_EQ(read_file(at("other-link.md")), "old\n") << "a hard link keeps the old text";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(at("sub")),
                             std::filesystem::directory_iterator()),
               1);
@@ -247,7 +248,7 @@ TEST_F(StorageTest, FailedWriteLeavesNoteIntact) {
     ASSERT_FALSE(written.has_value());
     EXPECT_EQ(written.error().message(),
               "cannot write " + at(temp_name_of("a.md")) + ": File exists (os error 17)");
-    EXPECT_EQ(slurp(at("a.md")), "old\n");
+    EXPECT_EQ(read_file(at("a.md")), "old\n");
 
     // A file where the note's folder should be.
     write("plain", "x");
@@ -281,7 +282,7 @@ TEST_F(StorageTest, WriteNeverLeavesTheNotebook) {
     std::filesystem::remove(at("sub"));
     symlink("elsewhere", "sub");
     ASSERT_TRUE(write_note_atomically(LockedNote(held, note), "inside").has_value());
-    EXPECT_EQ(slurp(at("elsewhere/deep/n.md")), "inside");
+    EXPECT_EQ(read_file(at("elsewhere/deep/n.md")), "inside");
 
     // A note replaced by a link to a file outside: the link is replaced, the
     // file it pointed to is untouched.
@@ -291,7 +292,7 @@ TEST_F(StorageTest, WriteNeverLeavesTheNotebook) {
     std::filesystem::remove(at("a.md"));
     symlink(outside + "/target.md", "a.md");
     ASSERT_TRUE(write_note_atomically(LockedNote(held, linked_note), "new").has_value());
-    EXPECT_EQ(slurp(outside + "/target.md"), "keep");
+    EXPECT_EQ(read_file(outside + "/target.md"), "keep");
     EXPECT_FALSE(std::filesystem::is_symlink(at("a.md")));
 }
 
@@ -324,7 +325,7 @@ TEST_F(StorageTest, ConcurrentAppendsUnderTheLockLoseNothing) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     std::multiset<std::string> lines;
-    std::istringstream in(slurp(at("log.md")));
+    std::istringstream in(read_file(at("log.md")));
     for (std::string line; std::getline(in, line);) lines.insert(line);
     EXPECT_EQ(lines.size(), static_cast<std::size_t>(processes * entries));
     for (int p = 0; p < processes; ++p)
@@ -359,7 +360,7 @@ TEST_F(StorageTest, KilledWriterNeverTearsTheNote) {
         ::waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "writer ended on its own: " << status;
 
-        const std::string text = slurp(at("crash.md"));
+        const std::string text = read_file(at("crash.md"));
         const int k = std::atoi(text.c_str() + std::string("version ").size());
         ASSERT_EQ(text, version_text(k)) << "torn note in round " << round;
         EXPECT_EQ(list_notes(notebook_).value(), std::vector<std::string>{"crash.md"});
@@ -367,7 +368,7 @@ TEST_F(StorageTest, KilledWriterNeverTearsTheNote) {
     const NotebookLock held = lock();
     const NotePath note = resolve("crash.md");
     ASSERT_TRUE(write_note_atomically(LockedNote(held, note), "after\n").has_value());
-    EXPECT_EQ(slurp(at("crash.md")), "after\n");
+    EXPECT_EQ(read_file(at("crash.md")), "after\n");
     EXPECT_FALSE(exists(at(temp_name_of("crash.md"))));
 }
 

@@ -5,8 +5,8 @@
 namespace plonte {
 namespace {
 
-using testing::holds_unprivileged;
-using testing::ScratchTest;
+using test_support::holds_unprivileged;
+using test_support::ScratchTest;
 
 class TargetTest : public ScratchTest {
 protected:

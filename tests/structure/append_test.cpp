@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "structure/internal.hpp"
+#include "structure/outline_of.hpp"
 #include "support/commonmark_examples.hpp"
 
 namespace plonte {
 namespace {
+
+using test_support::outline_of;
 
 using Kind = StructureError::Kind;
 
@@ -187,7 +190,7 @@ std::string non_white_sorted(std::string_view s) {
 
 // A scope for each heading and each bullet of the note.
 std::vector<Scope> every_scope(const std::string& note, BulletIndent unit = BulletIndent::Tab) {
-    const Outline outline = build_outline(note);
+    const Outline outline = outline_of(note);
     std::vector<Scope> scopes;
     for (const HeadingSpan& h : outline.headings) scopes.push_back(under({std::string(heading_title(note, h))}));
     for (const Range& item : outline.items) {
@@ -200,7 +203,7 @@ std::vector<Scope> every_scope(const std::string& note, BulletIndent unit = Bull
 // Whatever a CommonMark example holds, an append under any of its headings
 // or bullets either refuses or inserts the entry in one piece.
 TEST(Append, SweepOverCommonMarkExamples) {
-    const auto examples = testing::read_commonmark_examples(testing::commonmark_examples_path());
+    const auto examples = test_support::read_commonmark_examples(test_support::commonmark_examples_path());
     ASSERT_EQ(examples.size(), 652u);
     const std::vector<std::string> entries = {"- new", "plain", "# Head", "two\nlines", "  led by blanks", " - b"};
     std::size_t placed = 0;
@@ -247,7 +250,7 @@ std::string generated_note(std::mt19937& random) {
 // Leaving out the layouts that are refused unparsed gives exactly what trying
 // every layout gives.
 TEST(Append, SkippingRefusedLayoutsChangesNothing) {
-    const auto examples = testing::read_commonmark_examples(testing::commonmark_examples_path());
+    const auto examples = test_support::read_commonmark_examples(test_support::commonmark_examples_path());
     std::vector<std::string> notes;
     for (const auto& example : examples) {
         notes.push_back(example.markdown);

@@ -115,7 +115,7 @@ bool is_marker(char c) { return c == '-' || c == '+' || c == '*' || (c >= '0' &&
 // Every CommonMark example document: the ranges meet
 // what the structure edits rely on.
 TEST(Markdown, RangesOverCommonMarkExamples) {
-    const auto examples = testing::read_commonmark_examples(testing::commonmark_examples_path());
+    const auto examples = test_support::read_commonmark_examples(test_support::commonmark_examples_path());
     ASSERT_EQ(examples.size(), 652u);
     for (const auto& example : examples) {
         SCOPED_TRACE("example " + std::to_string(example.number) + ": " + example.markdown);

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "structure/internal.hpp"
+#include "structure/outline_of.hpp"
 
 namespace plonte {
 namespace {
+
+using test_support::outline_of;
 
 std::vector<std::string> texts(const std::string& body, const std::vector<Range>& ranges) {
     std::vector<std::string> out;
@@ -33,7 +36,7 @@ TEST(Outline, ListsOnlyWhatEditsMayTarget) {
         "\n"
         "<!-- c -->\n"
         "- > quote in item\n";
-    const Outline o = build_outline(body);
+    const Outline o = outline_of(body);
     ASSERT_EQ(o.headings.size(), 1u);
     EXPECT_EQ(o.headings[0], (HeadingSpan{0, 6, 1}));
     EXPECT_EQ(texts(body, o.items),
@@ -70,9 +73,9 @@ TEST(Outline, ItemContentColumn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outline o = build_outline(c.body);
+        const Outline o = outline_of(c.body);
         ASSERT_GT(o.items.size(), c.item);
-        EXPECT_EQ(item_content_column(c.body, o.items[c.item]), c.want);
+        EXPECT_EQ(item_content_column(LineIndex(c.body), o.items[c.item]), c.want);
     }
 }
 
@@ -121,8 +124,8 @@ TEST(Outline, HeadingLinks) {
         std::string after = before;
         after.insert(point, inserted);
         const auto old_marks = collect_headings_shifted(collect_block_signatures(before), point, inserted.size());
-        return heading_hierarchy_kept(heading_parent_links(old_marks),
-                                      heading_parent_links(collect_headings(collect_block_signatures(after))));
+        const auto new_marks = collect_headings_shifted(collect_block_signatures(after), 0, 0);  // unshifted
+        return heading_hierarchy_kept(heading_parent_links(old_marks), heading_parent_links(new_marks));
     };
     const std::string doc = "# A\n\n## B\n";
     EXPECT_FALSE(kept(doc, 5, "# X\n\n"));    // B's parent becomes X
@@ -149,10 +152,10 @@ TEST(Outline, MeasuresAndMarkers) {
     EXPECT_EQ(column_width("\xC3\xA9\t"), 4u);  // é counts one column
     EXPECT_EQ(column_width("\xE2\x82\xAC"), 1u);
     EXPECT_EQ(marker_offset(" \t\r\n- x", 0, 7), 4u);
-    EXPECT_EQ(end_before_blank_lines("    a  \r\n \r\n\n", 0, 13), 9u);  // blanks on the last line stay
-    EXPECT_EQ(end_before_blank_lines("x\n  a\n\n", 2, 7), 6u);
-    EXPECT_EQ(end_before_blank_lines("x\n \n\n", 2, 5), 2u);
-    EXPECT_EQ(end_before_blank_lines("ab", 0, 2), 2u);
+    EXPECT_EQ(end_before_blank_lines(LineIndex("    a  \r\n \r\n\n"), 0, 13), 9u);  // blanks on the last line stay
+    EXPECT_EQ(end_before_blank_lines(LineIndex("x\n  a\n\n"), 2, 7), 6u);
+    EXPECT_EQ(end_before_blank_lines(LineIndex("x\n \n\n"), 2, 5), 2u);
+    EXPECT_EQ(end_before_blank_lines(LineIndex("ab"), 0, 2), 2u);
 }
 
 // The index answers as the plain scans do, whatever order it is asked in.

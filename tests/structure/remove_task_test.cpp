@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "structure/internal.hpp"
+#include "structure/outline_of.hpp"
 #include "support/commonmark_examples.hpp"
 
 namespace plonte {
 namespace {
+
+using test_support::outline_of;
 
 using Kind = StructureError::Kind;
 
@@ -224,7 +227,7 @@ TEST(Remove, ItemContentMatchesEventScan) {
         SCOPED_TRACE(name);
         check(text);
     }
-    for (const auto& example : testing::read_commonmark_examples(testing::commonmark_examples_path())) {
+    for (const auto& example : test_support::read_commonmark_examples(test_support::commonmark_examples_path())) {
         SCOPED_TRACE("example " + std::to_string(example.number));
         check(example.markdown);
     }
@@ -233,14 +236,14 @@ TEST(Remove, ItemContentMatchesEventScan) {
 // Over every CommonMark example: a removal cuts the bullet's whole lines or
 // refuses; a task edit changes one byte at most and undoes cleanly.
 TEST(Remove, SweepOverCommonMarkExamples) {
-    const auto examples = testing::read_commonmark_examples(testing::commonmark_examples_path());
+    const auto examples = test_support::read_commonmark_examples(test_support::commonmark_examples_path());
     ASSERT_EQ(examples.size(), 652u);
     std::size_t removed = 0;
     std::size_t toggled = 0;
     for (const auto& example : examples) {
         SCOPED_TRACE("example " + std::to_string(example.number));
         const std::string& note = example.markdown;
-        for (const Range& item : build_outline(note).items) {
+        for (const Range& item : outline_of(note).items) {
             const std::size_t m = marker_offset(note, item.start, item.end);
             const std::string text(strip_list_marker(first_line(note.substr(m))));
             if (auto r = remove_bullet(note, text, Scope{}); r) {
@@ -254,7 +257,7 @@ TEST(Remove, SweepOverCommonMarkExamples) {
             }
             // The same bullet made a task: its box is the one byte that may change.
             if (text.empty()) continue;
-            const std::size_t at = bullet_text_range(note, item).start;
+            const std::size_t at = bullet_text_range(LineIndex(note), item).start;
             const std::string boxed = note.substr(0, at) + "[ ] " + note.substr(at);
             auto checked = set_task_state(boxed, text, Scope{}, true);
             if (!checked) continue;

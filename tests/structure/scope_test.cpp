@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "structure/internal.hpp"
+#include "structure/outline_of.hpp"
 
 namespace plonte {
 namespace {
+
+using test_support::outline_of;
 
 using Kind = StructureError::Kind;
 
@@ -73,14 +76,14 @@ TEST(Scope, HeadingTitles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        const Outline o = build_outline(c.body);
+        const Outline o = outline_of(c.body);
         ASSERT_EQ(o.headings.size(), 1u);
         EXPECT_EQ(heading_title(c.body, o.headings[0]), c.want);
     }
 }
 
 std::string section(const std::string& body, const std::vector<std::string>& under) {
-    const auto r = find_heading_section(body, build_outline(body).headings, under);
+    const auto r = find_heading_section(body, outline_of(body).headings, under);
     if (!r) return "error: " + r.error().message();
     return body.substr(r->start, r->end - r->start);
 }
@@ -127,7 +130,7 @@ TEST(Scope, HeadingSections) {
 }
 
 std::string scope_text(const std::string& body, Scope scope) {
-    const auto r = locate_scope(LineIndex(body), build_outline(body), scope);
+    const auto r = locate_scope(LineIndex(body), outline_of(body), scope);
     if (!r) return "error: " + r.error().message();
     return body.substr(r->start, r->end - r->start);
 }

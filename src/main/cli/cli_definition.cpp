@@ -138,20 +138,25 @@ constexpr std::string_view task_under_bullet_help =
 }  // namespace
 
 args::PossibleValue describe_config_key(ConfigKey key) {
-    static constexpr std::array<std::string_view, 11> help_lines = {
-        "Notebook used when a command is not given an explicit notebook",
-        "Command that opens files, for example `vim` or `code --wait`",
-        "Folder inside the notebook that holds daily notes",
-        "Date format for daily note file names, for example `%Y-%m-%d`",
-        "Notebook-relative path of the note that seeds a new daily note",
-        "Whether writes stamp created/updated properties: true or false",
-        "Property name for the created stamp",
-        "Property name for the updated stamp",
-        "Timestamp format for stamp values, for example `%Y-%m-%dT%H:%M:%S`",
-        "Comma-separated notebook-relative paths that are never stamped",
-        "Indent unit for entries nested under a childless bullet: tab or spaces",
+    struct KeyHelp {
+        ConfigKey key;
+        std::string_view help;
     };
-    return {config_key_name(key), help_lines[static_cast<std::size_t>(key)]};
+    static constexpr std::array<KeyHelp, all_config_keys.size()> help_lines = {{
+        {ConfigKey::DefaultNotebook, "Notebook used when a command is not given an explicit notebook"},
+        {ConfigKey::Editor, "Command that opens files, for example `vim` or `code --wait`"},
+        {ConfigKey::DailyFolder, "Folder inside the notebook that holds daily notes"},
+        {ConfigKey::DailyDateFormat, "Date format for daily note file names, for example `%Y-%m-%d`"},
+        {ConfigKey::DailyTemplate, "Notebook-relative path of the note that seeds a new daily note"},
+        {ConfigKey::Stamp, "Whether writes stamp created/updated properties: true or false"},
+        {ConfigKey::StampCreatedKey, "Property name for the created stamp"},
+        {ConfigKey::StampUpdatedKey, "Property name for the updated stamp"},
+        {ConfigKey::StampFormat, "Timestamp format for stamp values, for example `%Y-%m-%dT%H:%M:%S`"},
+        {ConfigKey::StampExclude, "Comma-separated notebook-relative paths that are never stamped"},
+        {ConfigKey::BulletIndent, "Indent unit for entries nested under a childless bullet: tab or spaces"},
+    }};
+    static_assert(one_row_per_key(help_lines), "one help line per key, in key order");
+    return {config_key_name(key), help_lines[static_cast<std::size_t>(key)].help};
 }
 
 args::Command add_target_args(args::Command command) {

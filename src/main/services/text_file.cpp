@@ -26,13 +26,11 @@ std::expected<void, FileReadError> read_file_bytes_into(int dir_fd, const std::s
 
 namespace {
 
-bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // `pos` moved back to the start of the character it lies in. A run of more
 // continuation bytes than a character can hold is not UTF-8 wherever it is
 // cut, so the search for a start gives up after three.
 std::size_t character_start(std::string_view text, std::size_t pos) {
-    for (int back = 0; back < 3 && pos > 0 && pos < text.size() && is_continuation(text[pos]); ++back) --pos;
+    for (int back = 0; back < 3 && pos > 0 && pos < text.size() && is_utf8_continuation(text[pos]); ++back) --pos;
     return pos;
 }
 
