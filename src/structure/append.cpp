@@ -26,21 +26,6 @@ std::string_view span_text(std::string_view body, std::size_t start, std::size_t
     return body.substr(start, end - start);
 }
 
-bool fence_closed(std::string_view body, const ContainedSpan& f) {
-    std::string_view text = span_text(body, f.start, f.end);
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
-    const std::size_t last_break = text.find_last_of("\r\n");
-    if (last_break == std::string_view::npos) return false;  // only the opening fence line
-    std::string_view last = text.substr(last_break + 1);
-    const char fence = text.front();
-    const std::size_t opening_run = std::min(text.find_first_not_of(fence), text.size());
-    const std::size_t indent = std::min(last.find_first_not_of(" \t"), last.size());
-    if (column_width(last.substr(0, indent)) > f.item_column + 3) return false;
-    last.remove_prefix(indent);
-    while (!last.empty() && is_blank(last.back())) last.remove_suffix(1);
-    return last.size() >= opening_run && last.find_first_not_of(fence) == std::string_view::npos;
-}
-
 // The closer that ends an HTML block of the kind its first line opens; none
 // for a block that only a blank line ends.
 std::optional<std::string_view> html_closer(std::string_view span) {
@@ -67,6 +52,30 @@ std::string_view html_last_line(std::string_view span) {
     const std::size_t i = span.find_last_of("\r\n");
     return i == std::string_view::npos ? span : span.substr(i + 1);
 }
+
+}  // namespace
+
+bool fence_closed(std::string_view body, const ContainedSpan& f) {
+    std::string_view text = span_text(body, f.start, f.end);
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
+    const std::size_t last_break = text.find_last_of("\r\n");
+    if (last_break == std::string_view::npos) return false;  // only the opening fence line
+    std::string_view last = text.substr(last_break + 1);
+    const char fence = text.front();
+    const std::size_t opening_run = std::min(text.find_first_not_of(fence), text.size());
+    const std::size_t indent = std::min(last.find_first_not_of(" \t"), last.size());
+    if (column_width(last.substr(0, indent)) > f.item_column + 3) return false;
+    last.remove_prefix(indent);
+    while (!last.empty() && is_blank(last.back())) last.remove_suffix(1);
+    return last.size() >= opening_run && last.find_first_not_of(fence) == std::string_view::npos;
+}
+
+bool html_unclosed(std::string_view span) {
+    const std::optional<std::string_view> closer = html_closer(span);
+    return closer && ascii_lower(html_last_line(span)).find(*closer) == std::string::npos;
+}
+
+namespace {
 
 struct Placement {
     std::size_t point = 0;
@@ -102,9 +111,8 @@ std::expected<Placement, StructureError> place(const PreparedNote& note, const S
 
     if (auto h = std::ranges::find_if(outline.html_blocks, around); h != outline.html_blocks.end()) {
         const std::string_view span = span_text(body, h->start, h->end);
-        if (auto closer = html_closer(span)) {
-            if (ascii_lower(html_last_line(span)).find(*closer) == std::string::npos)
-                return std::unexpected(StructureError{StructureError::Kind::UnclosedHtml, {}, {}});
+        if (html_closer(span)) {
+            if (html_unclosed(span)) return std::unexpected(StructureError{StructureError::Kind::UnclosedHtml, {}, {}});
         } else {
             const BlankLineSkip skip = skip_blank_line_after_block(body, h->end, p.point);
             p.point = skip.point;
