@@ -131,14 +131,39 @@ std::expected<Placement, StructureError> place(const PreparedNote& note, const S
     return p;
 }
 
+// An item that holds nothing but its marker.
+bool item_holds_nothing(std::string_view body, std::size_t start, std::size_t end) {
+    const std::size_t text_end = trimmed_end(body, start, end);
+    return std::none_of(body.begin() + static_cast<std::ptrdiff_t>(start),
+                        body.begin() + static_cast<std::ptrdiff_t>(text_end), is_white);
+}
+
+// The starts of the items around the point that hold nothing: an entry led
+// by blanks could become their content, which must stay empty.
+std::vector<std::size_t> empty_items_around(std::string_view body, const std::vector<BlockSignature>& signatures,
+                                            std::size_t point) {
+    std::vector<std::size_t> starts;
+    for (const BlockSignature& s : signatures) {
+        if (s.start >= point) break;
+        if (s.kind.tag == BlockKind::Tag::Item && s.end >= point && item_holds_nothing(body, s.start, s.end))
+            starts.push_back(s.start);
+    }
+    return starts;
+}
+
 // The checks of one candidate, made on its blocks as its parse gives them,
 // so that the candidate's blocks are never all held at once.
 class CandidateCheck final : public SignatureStream {
 public:
     // `entry_from` to `entry_to`: where a block that starts the entry may start.
-    CandidateCheck(const std::vector<BlockSignature>& old_signatures, std::size_t point, std::size_t growth,
-                   std::size_t newline_size, std::size_t entry_from, std::size_t entry_to)
+    // `empty_items`: the sorted starts of the old items around the point
+    // that hold nothing but their marker; `body` is the candidate's body.
+    CandidateCheck(const std::vector<BlockSignature>& old_signatures, const std::vector<std::size_t>& empty_items,
+                   std::string_view body, std::size_t point, std::size_t growth, std::size_t newline_size,
+                   std::size_t entry_from, std::size_t entry_to)
         : old_(old_signatures),
+          empty_items_(empty_items),
+          body_(body),
           point_(point),
           growth_(growth),
           newline_size_(newline_size),
@@ -151,7 +176,8 @@ public:
         if (gone_ || next_old_ == old_.size()) return;
         const Place want = place_of(old_[next_old_]);
         if (block.kind == old_[next_old_].kind && block.depth == old_[next_old_].depth &&
-            block.start == want.start && block.end >= want.end_min && block.end <= want.end_max) {
+            block.start == want.start && block.end >= want.end_min && block.end <= want.end_max &&
+            (!was_empty_item(old_[next_old_]) || item_holds_nothing(body_, block.start, block.end))) {
             ++next_old_;
             return;
         }
@@ -176,6 +202,10 @@ private:
         std::size_t end_max;
     };
 
+    bool was_empty_item(const BlockSignature& old_block) const {
+        return old_block.kind.tag == BlockKind::Tag::Item && std::ranges::binary_search(empty_items_, old_block.start);
+    }
+
     Place place_of(const BlockSignature& old_block) const {
         // A block before the point stays as it was.
         if (old_block.start >= point_) {
@@ -193,6 +223,8 @@ private:
     }
 
     const std::vector<BlockSignature>& old_;
+    const std::vector<std::size_t>& empty_items_;
+    std::string_view body_;
     std::size_t point_;
     std::size_t growth_;
     std::size_t newline_size_;
@@ -306,6 +338,7 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
     };
     const bool needed = placement->blank_needed;
     const std::array<Layout, 4> layouts = {{{needed, false}, {true, false}, {needed, true}, {true, true}}};
+    const std::vector<std::size_t> empty_items = empty_items_around(prepared->body, old_signatures, point);
     prepared->keep_only_signatures();
     for (std::size_t i = 0; i < layouts.size(); ++i) {
         const Layout layout = layouts[i];
@@ -325,9 +358,10 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
         if (body_offset(candidate) != offset) continue;
         const std::size_t growth = candidate.size() - note.size();
         const std::size_t entry_start = point + separator + (layout.blank_before ? newline_size : 0);
-        CandidateCheck check(old_signatures, point, growth, newline_size, entry_start,
+        const std::string_view candidate_body = std::string_view(candidate).substr(offset);
+        CandidateCheck check(old_signatures, empty_items, candidate_body, point, growth, newline_size, entry_start,
                              entry_start + first_block_offset);
-        parse_markdown(std::string_view(candidate).substr(offset), check);
+        parse_markdown(candidate_body, check);
         if (!check.blocks_kept()) continue;
         // An entry heading must not adopt the headings after it.
         if (!heading_hierarchy_kept(old_links(growth), heading_parent_links(check.headings()))) continue;

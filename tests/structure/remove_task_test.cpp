@@ -1,6 +1,5 @@
 // Removing a bullet and checking or unchecking a task, with a sweep over the
 // CommonMark examples for both.
-#include <cmark.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "structure/internal.hpp"
+#include "support/cmark_blocks.hpp"
 #include "support/commonmark_examples.hpp"
 
 namespace plonte {
@@ -115,16 +115,8 @@ TEST(Remove, UndoesAnAppendUnderAHeading) {
 // The literal content of every code and HTML block, as cmark itself has it.
 std::vector<std::string> code_and_html_literals(const std::string& text) {
     std::vector<std::string> out;
-    cmark_node* doc = cmark_parse_document(text.data(), text.size(), CMARK_OPT_DEFAULT);
-    cmark_iter* iter = cmark_iter_new(doc);
-    for (cmark_event_type ev; (ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
-        cmark_node* node = cmark_iter_get_node(iter);
-        const cmark_node_type type = cmark_node_get_type(node);
-        if (ev == CMARK_EVENT_ENTER && (type == CMARK_NODE_CODE_BLOCK || type == CMARK_NODE_HTML_BLOCK))
-            out.emplace_back(cmark_node_get_literal(node));
-    }
-    cmark_iter_free(iter);
-    cmark_node_free(doc);
+    for (const testing::CmarkBlock& block : testing::cmark_blocks(text))
+        if (block.type == CMARK_NODE_CODE_BLOCK || block.type == CMARK_NODE_HTML_BLOCK) out.push_back(block.content);
     return out;
 }
 
