@@ -306,9 +306,13 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
     const std::size_t separator = note_point == 0 || note[note_point - 1] != '\n' ? newline_size : 0;
 
     const std::vector<BlockSignature>& old_signatures = prepared->signatures;
+    const std::string indented = indent_entry_lines(entry, placement->indent, newline);
+    // Every candidate is the body with the indented entry and up to three
+    // line breaks put in at a line start.
+    if (!parser_can_take(prepared->body, parser_buffer_need(indented) + 3 * newline_size))
+        return std::unexpected(StructureError{StructureError::Kind::TooLarge, {}, {}});
     const std::vector<BlockSignature> entry_signatures = collect_block_signatures(entry);
     const std::size_t entry_count = entry_signatures.size();
-    const std::string indented = indent_entry_lines(entry, placement->indent, newline);
     // An entry that begins with blanks or empty lines has its first block
     // that far into the inserted text.
     const std::size_t first_block_offset =
