@@ -2,8 +2,8 @@
 // view of the parser that the structure edits read.
 #pragma once
 
-#include <cstddef>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
