@@ -47,11 +47,15 @@ struct TargetError {
     struct ConfigNotRegular { std::string path; };
     struct NoNoteNamed { std::string name; };
     struct MultipleNotesNamed { std::string name; std::vector<std::string> matches; };
+    // The note's full path, root included, would reach PATH_MAX.
+    struct PathTooLong { std::string target; std::size_t length; };
+    // A name in the target (or the name looked up) is longer than NAME_MAX.
+    struct NameTooLong { std::string target; };
 
     using Variant = std::variant<CannotOpenNotebook, NotADirectory, NotRelative, LeavesNotebook,
                                  EmptyTarget, CannotResolve, EscapesNotebook, NamesConfig,
                                  NamesTempFile, NotAFile, ConfigNotRegular, NoNoteNamed,
-                                 MultipleNotesNamed>;
+                                 MultipleNotesNamed, PathTooLong, NameTooLong>;
     Variant value;
 
     template <class V>

@@ -3,7 +3,9 @@
 // settings file and temporary files are refused.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 
 #include "notebook/internal.hpp"
 #include "notebook/notebook.hpp"
@@ -41,15 +43,34 @@ std::expected<NotePath, TargetError> resolve_note_path(const Notebook& notebook,
     const std::string written(target);
     if (target.starts_with('/')) return std::unexpected(TargetError::NotRelative{written});
 
-    std::vector<std::string_view> names;
-    for (const std::string_view part : path_components(target)) {
-        if (part == ".") continue;
+    // One pass over the names, none kept: a target may be megabytes long.
+    bool leaves = false;
+    bool any_name = false;
+    std::size_t longest = 0;
+    std::size_t length = notebook.root.size();
+    for (std::size_t pos = 0; pos < target.size();) {
+        const std::size_t end = std::min(target.find('/', pos), target.size());
+        const std::string_view part = target.substr(pos, end - pos);
+        pos = end + 1;
+        if (part.empty() || part == ".") continue;
         // Refused even where the path would come back inside: a target names
         // a place in the notebook, it does not navigate.
-        if (part == "..") return std::unexpected(TargetError::LeavesNotebook{written});
-        names.push_back(part);
+        leaves = leaves || part == "..";
+        any_name = true;
+        longest = std::max(longest, part.size());
+        length += 1 + part.size();
     }
-    if (names.empty()) return std::unexpected(TargetError::EmptyTarget{});
+    if (leaves) return std::unexpected(TargetError::LeavesNotebook{written});
+    if (!any_name) return std::unexpected(TargetError::EmptyTarget{});
+    // A note whose path the system cannot take could be written once, folder
+    // by folder, and then never be reached again, and listing the notebook
+    // would fail on it: such a target is refused before the disk is looked at.
+    if (longest > NAME_MAX) return std::unexpected(TargetError::NameTooLong{written});
+    if (length >= PATH_MAX) return std::unexpected(TargetError::PathTooLong{written, length});
+
+    std::vector<std::string_view> names;
+    for (const std::string_view part : path_components(target))
+        if (part != ".") names.push_back(part);
 
     const bool first_is_config = is_config_name(names.front());
     const bool last_is_temp = is_temp_file_name(names.back());
@@ -89,6 +110,8 @@ std::expected<NotePath, TargetError> resolve_note_path(const Notebook& notebook,
         path = std::move(*canonical);
     }
 
+    // Links on the way may have made the path longer than the target.
+    if (path.size() >= PATH_MAX) return std::unexpected(TargetError::PathTooLong{written, path.size()});
     if (first_is_config || starts_with_config_component(path, notebook.root) ||
         is_notebook_config_file(path, notebook.root))
         return std::unexpected(TargetError::NamesConfig{written});

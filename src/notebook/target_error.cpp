@@ -1,5 +1,7 @@
 // The messages of target errors: opening a notebook, resolving a target,
 // listing notes.
+#include <climits>
+
 #include "notebook/internal.hpp"
 #include "notebook/notebook.hpp"
 #include "text/overloaded.hpp"
@@ -9,6 +11,16 @@ namespace plonte {
 namespace {
 
 std::string quoted(std::string_view text) { return "\"" + display_lossy(text) + "\""; }
+
+// A target too long for the file system may be megabytes: its start tells
+// which one it is.
+std::string quoted_start(std::string_view text) {
+    constexpr std::size_t shown = 64;
+    if (text.size() <= shown) return quoted(text);
+    std::size_t cut = shown;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return "\"" + display_lossy(text.substr(0, cut)) + "...\" (" + std::to_string(text.size()) + " bytes)";
+}
 
 }  // namespace
 
@@ -51,6 +63,15 @@ std::string fmt_target_error(const TargetError& error) {
                     out += display_lossy(e.matches[i]);
                 }
                 return out;
+            },
+            [](const E::PathTooLong& e) {
+                return "note target " + quoted_start(e.target) + " is too long: its path would be " +
+                       std::to_string(e.length) + " bytes, and the system takes paths under " +
+                       std::to_string(PATH_MAX) + " bytes";
+            },
+            [](const E::NameTooLong& e) {
+                return "note target " + quoted_start(e.target) + " has a name longer than the system's " +
+                       std::to_string(NAME_MAX) + " bytes";
             },
         },
         error.value);

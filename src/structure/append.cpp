@@ -23,21 +23,6 @@ std::string_view span_text(std::string_view body, std::size_t start, std::size_t
     return body.substr(start, end - start);
 }
 
-bool fence_closed(std::string_view body, const ContainedSpan& f) {
-    std::string_view text = span_text(body, f.start, f.end);
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
-    const std::size_t last_break = text.find_last_of("\r\n");
-    if (last_break == std::string_view::npos) return false;  // only the opening fence line
-    std::string_view last = text.substr(last_break + 1);
-    const char fence = text.front();
-    const std::size_t opening_run = std::min(text.find_first_not_of(fence), text.size());
-    const std::size_t indent = std::min(last.find_first_not_of(" \t"), last.size());
-    if (column_width(last.substr(0, indent)) > f.item_column + 3) return false;
-    last.remove_prefix(indent);
-    while (!last.empty() && is_blank(last.back())) last.remove_suffix(1);
-    return last.size() >= opening_run && last.find_first_not_of(fence) == std::string_view::npos;
-}
-
 // The closer that ends an HTML block of the kind its first line opens; none
 // for a block that only a blank line ends.
 std::optional<std::string_view> html_closer(std::string_view span) {
@@ -64,6 +49,30 @@ std::string_view html_last_line(std::string_view span) {
     const std::size_t i = span.find_last_of("\r\n");
     return i == std::string_view::npos ? span : span.substr(i + 1);
 }
+
+}  // namespace
+
+bool fence_closed(std::string_view body, const ContainedSpan& f) {
+    std::string_view text = span_text(body, f.start, f.end);
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
+    const std::size_t last_break = text.find_last_of("\r\n");
+    if (last_break == std::string_view::npos) return false;  // only the opening fence line
+    std::string_view last = text.substr(last_break + 1);
+    const char fence = text.front();
+    const std::size_t opening_run = std::min(text.find_first_not_of(fence), text.size());
+    const std::size_t indent = std::min(last.find_first_not_of(" \t"), last.size());
+    if (column_width(last.substr(0, indent)) > f.item_column + 3) return false;
+    last.remove_prefix(indent);
+    while (!last.empty() && is_blank(last.back())) last.remove_suffix(1);
+    return last.size() >= opening_run && last.find_first_not_of(fence) == std::string_view::npos;
+}
+
+bool html_unclosed(std::string_view span) {
+    const std::optional<std::string_view> closer = html_closer(span);
+    return closer && ascii_lowered(html_last_line(span)).find(*closer) == std::string::npos;
+}
+
+namespace {
 
 struct Placement {
     std::size_t point = 0;
@@ -99,9 +108,8 @@ std::expected<Placement, StructureError> place(const PreparedNote& note, const S
 
     if (auto h = std::ranges::find_if(outline.html_blocks, around); h != outline.html_blocks.end()) {
         const std::string_view span = span_text(body, h->start, h->end);
-        if (auto closer = html_closer(span)) {
-            if (ascii_lowered(html_last_line(span)).find(*closer) == std::string::npos)
-                return std::unexpected(StructureError{StructureError::Kind::UnclosedHtml, {}, {}});
+        if (html_closer(span)) {
+            if (html_unclosed(span)) return std::unexpected(StructureError{StructureError::Kind::UnclosedHtml, {}, {}});
         } else {
             const BlankLineSkip skip = skip_blank_line_after_block(body, h->end, p.point);
             p.point = skip.point;
@@ -120,14 +128,39 @@ std::expected<Placement, StructureError> place(const PreparedNote& note, const S
     return p;
 }
 
+// An item that holds nothing but its marker.
+bool item_holds_nothing(std::string_view body, std::size_t start, std::size_t end) {
+    const std::size_t text_end = trimmed_end(body, start, end);
+    return std::none_of(body.begin() + static_cast<std::ptrdiff_t>(start),
+                        body.begin() + static_cast<std::ptrdiff_t>(text_end), is_white);
+}
+
+// The starts of the items around the point that hold nothing: an entry led
+// by blanks could become their content, which must stay empty.
+std::vector<std::size_t> empty_items_around(std::string_view body, std::span<const BlockSignature> signatures,
+                                            std::size_t point) {
+    std::vector<std::size_t> starts;
+    for (const BlockSignature& s : signatures) {
+        if (s.start >= point) break;
+        if (s.kind.tag == BlockKind::Tag::Item && s.end >= point && item_holds_nothing(body, s.start, s.end))
+            starts.push_back(s.start);
+    }
+    return starts;
+}
+
 // The checks of one candidate, made on its blocks as its parse gives them,
 // so that the candidate's blocks are never all held at once.
 class CandidateCheck final : public SignatureStream {
 public:
     // `entry_from` to `entry_to`: where a block that starts the entry may start.
-    CandidateCheck(std::span<const BlockSignature> old_signatures, std::size_t point, std::size_t growth,
-                   std::size_t newline_size, std::size_t entry_from, std::size_t entry_to)
+    // `empty_items`: the sorted starts of the old items around the point
+    // that hold nothing but their marker; `body` is the candidate's body.
+    CandidateCheck(std::span<const BlockSignature> old_signatures, const std::vector<std::size_t>& empty_items,
+                   std::string_view body, std::size_t point, std::size_t growth, std::size_t newline_size,
+                   std::size_t entry_from, std::size_t entry_to)
         : old_(old_signatures),
+          empty_items_(empty_items),
+          body_(body),
           point_(point),
           growth_(growth),
           newline_size_(newline_size),
@@ -143,7 +176,8 @@ public:
         if (gone_ || next_old_ == old_.size()) return;
         const Place want = place_of(old_[next_old_]);
         if (block.kind == old_[next_old_].kind && block.depth == old_[next_old_].depth &&
-            block.start == want.start && block.end >= want.end_min && block.end <= want.end_max) {
+            block.start == want.start && block.end >= want.end_min && block.end <= want.end_max &&
+            (!was_empty_item(old_[next_old_]) || item_holds_nothing(body_, block.start, block.end))) {
             ++next_old_;
             return;
         }
@@ -168,6 +202,10 @@ private:
         std::size_t end_max;
     };
 
+    bool was_empty_item(const BlockSignature& old_block) const {
+        return old_block.kind.tag == BlockKind::Tag::Item && std::ranges::binary_search(empty_items_, old_block.start);
+    }
+
     Place place_of(const BlockSignature& old_block) const {
         // A block before the point stays as it was.
         if (old_block.start >= point_) {
@@ -185,6 +223,8 @@ private:
     }
 
     std::span<const BlockSignature> old_;
+    const std::vector<std::size_t>& empty_items_;
+    std::string_view body_;
     std::size_t point_;
     std::size_t growth_;
     std::size_t newline_size_;
@@ -265,10 +305,14 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
     // The entry starts a line: a last line without its terminator gets one first.
     const std::size_t separator = note_point == 0 || note[note_point - 1] != '\n' ? newline_size : 0;
 
-    const std::span<const BlockSignature> old_signatures = prepared->signatures;
+    std::span<const BlockSignature> old_signatures = prepared->signatures;
+    const std::string indented = indent_entry_lines(entry, placement->indent, newline);
+    // Every candidate is the body with the indented entry and up to three
+    // line breaks put in at a line start.
+    if (!parser_can_take(prepared->body, parser_buffer_need(indented) + 3 * newline_size))
+        return std::unexpected(StructureError{StructureError::Kind::TooLarge, {}, {}});
     const std::vector<BlockSignature> entry_signatures = collect_block_signatures(entry);
     const std::size_t entry_count = entry_signatures.size();
-    const std::string indented = indent_entry_lines(entry, placement->indent, newline);
     // An entry that begins with blanks or empty lines has its first block
     // that far into the inserted text.
     const std::size_t first_block_offset =
@@ -298,6 +342,7 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
     };
     const bool needed = placement->blank_needed;
     const std::array<Layout, 4> layouts = {{{needed, false}, {true, false}, {needed, true}, {true, true}}};
+    const std::vector<std::size_t> empty_items = empty_items_around(prepared->body, old_signatures, point);
     prepared->keep_only_signatures();
     for (std::size_t i = 0; i < layouts.size(); ++i) {
         const Layout layout = layouts[i];
@@ -317,9 +362,10 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
         if (body_offset(candidate) != offset) continue;
         const std::size_t growth = candidate.size() - note.size();
         const std::size_t entry_start = point + separator + (layout.blank_before ? newline_size : 0);
-        CandidateCheck check(old_signatures, point, growth, newline_size, entry_start,
+        const std::string_view candidate_body = std::string_view(candidate).substr(offset);
+        CandidateCheck check(old_signatures, empty_items, candidate_body, point, growth, newline_size, entry_start,
                              entry_start + first_block_offset);
-        parse_markdown(std::string_view(candidate).substr(offset), check);
+        parse_markdown(candidate_body, check);
         if (!check.blocks_kept()) continue;
         // An entry heading must not adopt the headings after it.
         if (!heading_hierarchy_kept(old_links(growth), heading_parent_links(check.headings()))) continue;

@@ -36,6 +36,9 @@ std::string fmt_structure_error(const StructureError& error) {
         case Kind::MultipleTasks: return quoted("multiple tasks matching ", p, "");
         case Kind::SharedLine:
             return quoted("the bullet matching ", p, " shares its line with another bullet");
+        case Kind::TooLarge:
+            return "the note is too large for the Markdown parser: it would need more than " +
+                   std::to_string(kParserBufferLimit) + " bytes";
     }
     internal_error("unknown structure error");
 }

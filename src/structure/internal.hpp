@@ -207,6 +207,11 @@ std::string_view detect_newline(std::string_view note, std::size_t position);
 std::string indent_entry_lines(std::string_view entry, std::string_view indent,
                                std::string_view newline);
 std::size_t line_len_with_terminator(std::string_view text);
+// Whether the last line of a fenced code span is a closing fence.
+bool fence_closed(std::string_view body, const ContainedSpan& fence);
+// Whether an HTML span of a kind that has a closer lacks it on its last
+// line: such a block runs on to its container's end.
+bool html_unclosed(std::string_view span);
 bool starts_with_ascii_letter(std::string_view text);
 
 // ---- Remove -----------------------------------------------------------------
@@ -279,7 +284,10 @@ SingleParagraphEnd single_paragraph_item_end(std::string_view body, std::span<co
                                              Range item, std::size_t marker_line_start,
                                              std::size_t marker_line_end);
 std::string cut_range(std::string_view text, std::size_t start, std::size_t end);
+// `open_ended`: the sorted starts of the old fenced code and HTML blocks that
+// no closing line ends, whose blank lines at the end are content.
 bool removal_keeps_structure(std::string_view new_note, std::span<const BlockSignature> old_signatures,
-                             const LineIndex& old_lines, std::size_t body_offset, Range cut);
+                             const LineIndex& old_lines, std::size_t body_offset, Range cut,
+                             const std::vector<std::size_t>& open_ended);
 
 }  // namespace plonte

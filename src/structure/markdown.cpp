@@ -153,8 +153,35 @@ bool is_fenced(CmarkArena& arena, cmark_node* node, std::string_view from_start)
 
 }  // namespace
 
+std::size_t parser_buffer_need(std::string_view text) {
+    std::size_t need = text.size() + 1;
+    bool tab = false;
+    for (const char c : text) {
+        if (c == '\0') {
+            need += 2;
+        } else if (c == '\t') {
+            tab = true;
+        } else if (c == '\n' || c == '\r') {
+            if (tab) need += 3;
+            tab = false;
+        }
+    }
+    return tab ? need + 3 : need;
+}
+
+bool parser_can_take(std::string_view text, std::size_t more) {
+    if (more > kParserBufferLimit) return false;
+    const std::size_t room = kParserBufferLimit - more;
+    // A NUL widens to 3 bytes and a line's tab by 3 with the line break
+    // beside it, so no text needs more than 3 bytes a byte and 3 more:
+    // most texts need no count.
+    if (room >= 3 && text.size() <= (room - 3) / 3) return true;
+    return parser_buffer_need(text) <= room;
+}
+
 void parse_markdown(const LineIndex& breaks, MdEventSink& sink) {
     const std::string_view text = breaks.text();
+    if (!parser_can_take(text)) internal_error("a text too large for the Markdown parser reached it");
     // The parser's nodes, its iterator and the parser itself all live in the
     // arena and go with it; nothing is freed one by one.
     CmarkArena arena;

@@ -2,6 +2,7 @@
 // view of the parser that the structure edits read.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -39,6 +40,20 @@ public:
 protected:
     ~MdEventSink() = default;
 };
+
+// cmark aborts the process, which no caller can catch, when one of its
+// buffers would grow past INT32_MAX / 2 bytes (cmark_strbuf_grow in its
+// buffer.c). A buffer holds one line or the content of one block, never more
+// than the whole text as cmark reads it: each NUL widened to the three bytes of
+// U+FFFD, a tab that a container splits widened once per line to up to four
+// spaces, and a line feed added after a last line that has none.
+inline constexpr std::size_t kParserBufferLimit = INT32_MAX / 2;
+
+// The most that any buffer of cmark's may need to parse `text` (above).
+std::size_t parser_buffer_need(std::string_view text);
+// Whether cmark can parse `text`, and `more` bytes of need besides, without
+// aborting; every text handed to parse_markdown must pass.
+bool parser_can_take(std::string_view text, std::size_t more = 0);
 
 // `lines` indexes the text to parse; a caller that needs the index after the
 // parse makes it once for both.

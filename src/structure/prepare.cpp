@@ -52,6 +52,8 @@ std::expected<PreparedNote, StructureError> prepare_edit(std::string_view note, 
     PreparedNote prepared;
     prepared.body_offset = body_offset(note);
     prepared.body = note.substr(prepared.body_offset);
+    if (!parser_can_take(prepared.body))
+        return std::unexpected(StructureError{StructureError::Kind::TooLarge, {}, {}});
 
     const LineIndex& lines = prepared.lines.emplace(prepared.body);
     Views views(lines, prepared, contents);

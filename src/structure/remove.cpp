@@ -31,6 +31,26 @@ bool kind_matches(const BlockKind& old_kind, const BlockKind& new_kind, bool mar
            old_kind.list_start && new_kind.list_start && *new_kind.list_start <= *old_kind.list_start + 1;
 }
 
+// The starts of the fenced code and HTML blocks that no closing line ends:
+// they run to their container's end, and the blank lines they take in on the
+// way are their content, unlike the trailing blank lines of indented code or
+// of an HTML block that a blank line ends. Blocks in quotes are left out: a
+// blank line ends the quote first.
+std::vector<std::size_t> open_ended_blocks(const LineIndex& body_lines, const Outline& outline) {
+    const std::string_view body = body_lines.text();
+    std::vector<std::size_t> starts;
+    for (ContainedSpan f : outline.fenced_code) {
+        f.end = end_before_blank_lines(body_lines, f.start, f.end);
+        if (!fence_closed(body, f)) starts.push_back(f.start);
+    }
+    for (const ContainedSpan& h : outline.html_blocks) {
+        const std::size_t end = end_before_blank_lines(body_lines, h.start, h.end);
+        if (html_unclosed(body.substr(h.start, end - h.start))) starts.push_back(h.start);
+    }
+    std::ranges::sort(starts);
+    return starts;
+}
+
 StructureError error(StructureError::Kind kind, std::string_view match = {}) {
     return StructureError{kind, std::string(match), {}};
 }
@@ -60,6 +80,7 @@ std::expected<std::string, StructureError> remove_bullet(std::string_view note, 
     SingleParagraphEnd end = single_paragraph_item_end(body, prepared->item_contents, item, marker_line_start,
                                                        marker_line_end);
     const LineIndex body_lines = std::move(*prepared->lines);
+    const std::vector<std::size_t> open_ended = open_ended_blocks(body_lines, prepared->outline);
     prepared->keep_only_signatures();
     if (!end.single) return std::unexpected(error(StructureError::Kind::NestedContent, match));
     // Whole lines are cut: a block-quote marker or a parent's marker before
@@ -69,7 +90,8 @@ std::expected<std::string, StructureError> remove_bullet(std::string_view note, 
 
     const std::size_t offset = prepared->body_offset;
     std::string candidate = cut_range(note, offset + marker_line_start, offset + end.cut_end);
-    if (!removal_keeps_structure(candidate, old_signatures, body_lines, offset, Range{marker_line_start, end.cut_end}))
+    if (!removal_keeps_structure(candidate, old_signatures, body_lines, offset, Range{marker_line_start, end.cut_end},
+                                 open_ended))
         return std::unexpected(error(StructureError::Kind::RemovalChangesStructure));
     return candidate;
 }
@@ -128,8 +150,8 @@ namespace {
 class RemovalCheck final : public SignatureStream {
 public:
     RemovalCheck(std::span<const BlockSignature> old_signatures, const LineIndex& old_lines,
-                 const LineIndex& new_lines, Range cut)
-        : old_(old_signatures), old_lines_(old_lines), new_lines_(new_lines), cut_(cut) {
+                 const LineIndex& new_lines, Range cut, const std::vector<std::size_t>& open_ended)
+        : old_(old_signatures), old_lines_(old_lines), new_lines_(new_lines), cut_(cut), open_ended_(open_ended) {
         // Sized once: the candidate has at most the note's headings.
         headings_.reserve(count_headings(old_signatures));
         find_next_old();
@@ -158,6 +180,7 @@ private:
         bool compare_text_end = false;
         std::size_t text_end = 0;
         bool compare_end = false;
+        bool whole_end = false;  // blank lines included
         std::size_t end = 0;
     };
 
@@ -178,11 +201,15 @@ private:
             want_.compare_text_end = old_text_end <= cut_.start || old_text_end > cut_.end;
             want_.text_end = map_through_cut(old_text_end, cut_);
             // Code and HTML blocks must also keep their last line: the cut must
-            // not have pulled the following lines into them.
+            // not have pulled the following lines into them. One that runs to
+            // its container's end keeps its blank lines too.
             want_.compare_end =
                 old_block.kind.tag == BlockKind::Tag::CodeBlock || old_block.kind.tag == BlockKind::Tag::HtmlBlock;
+            want_.whole_end = want_.compare_end && std::ranges::binary_search(open_ended_, old_block.start);
             if (want_.compare_end)
-                want_.end = map_through_cut(end_before_blank_lines(old_lines_, old_block.start, old_block.end), cut_);
+                want_.end = map_through_cut(
+                    want_.whole_end ? old_block.end : end_before_blank_lines(old_lines_, old_block.start, old_block.end),
+                    cut_);
             return;
         }
     }
@@ -192,13 +219,16 @@ private:
         return kind_matches(old_block.kind, new_block.kind, want.marker_cut) &&
                (want.marker_cut || new_marker == want.marker) && new_block.depth == old_block.depth &&
                (!want.compare_text_end || new_lines_.trimmed_end(new_block.start, new_block.end) == want.text_end) &&
-               (!want.compare_end || end_before_blank_lines(new_lines_, new_block.start, new_block.end) == want.end);
+               (!want.compare_end || (want.whole_end ? new_block.end
+                                                     : end_before_blank_lines(new_lines_, new_block.start,
+                                                                              new_block.end)) == want.end);
     }
 
     std::span<const BlockSignature> old_;
     const LineIndex& old_lines_;
     const LineIndex& new_lines_;
     Range cut_;
+    const std::vector<std::size_t>& open_ended_;  // sorted
     std::size_t next_old_ = 0;  // the old block to find next
     Want want_;
     bool failed_ = false;
@@ -208,11 +238,12 @@ private:
 }  // namespace
 
 bool removal_keeps_structure(std::string_view new_note, std::span<const BlockSignature> old_signatures,
-                             const LineIndex& old_lines, std::size_t offset, Range cut) {
+                             const LineIndex& old_lines, std::size_t offset, Range cut,
+                             const std::vector<std::size_t>& open_ended) {
     if (body_offset(new_note) != offset) return false;
     const std::string_view old_body = old_lines.text();
     const LineIndex new_lines(new_note.substr(offset));
-    RemovalCheck check(old_signatures, old_lines, new_lines, cut);
+    RemovalCheck check(old_signatures, old_lines, new_lines, cut, open_ended);
     parse_markdown(new_lines, check);
     if (!check.kept()) return false;
     return heading_hierarchy_kept(heading_parent_links(collect_headings_after_cut(old_signatures, old_body, cut)),

@@ -35,6 +35,7 @@ struct StructureError {
         NoTask,
         MultipleTasks,
         SharedLine,
+        TooLarge,
     };
     Kind kind;
     std::string prefix;  // the prefix or match text concerned, where the kind has one

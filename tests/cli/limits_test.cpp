@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "cli/write_fixture.hpp"
+#include "structure/markdown.hpp"
 
 namespace plonte::cli_test {
 namespace {
@@ -30,6 +33,18 @@ protected:
         struct stat st {};
         ::stat(path.c_str(), &st);
         return {st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    }
+
+    // MemAvailable of the machine, 0 when it cannot be read.
+    static std::uintmax_t available_memory() {
+        std::ifstream meminfo("/proc/meminfo");
+        for (std::string line; std::getline(meminfo, line);) {
+            std::istringstream fields(line);
+            std::string key;
+            std::uintmax_t kib = 0;
+            if (fields >> key >> kib && key == "MemAvailable:") return kib * 1024;
+        }
+        return 0;
     }
 };
 
@@ -83,6 +98,27 @@ TEST_F(LimitsTest, OutOfMemoryIsOneReportAndTheNoteStays) {
         EXPECT_EQ(notebook_files(), std::vector<std::string>{"big.md"});
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(huge_notebook), {}), 1);
     }
+}
+
+// A note the Markdown parser cannot take (its zeros each count 3 bytes there)
+// is refused with one report before any parse, and stays as it was.
+TEST_F(LimitsTest, NoteTooLargeForTheParserIsRefused) {
+    const std::string head = "# H\n- [ ] t\n\n";
+    const std::uintmax_t size = head.size() + (kParserBufferLimit - head.size() - 1) / 3 + 1;
+    if (available_memory() < 3 * size)
+        GTEST_SKIP() << "needs " << 3 * size / mib << " MiB of free memory to read the note";
+    make_sparse_note(note_path("n.md"), size);
+    {
+        std::fstream out(note_path("n.md"), std::ios::in | std::ios::out | std::ios::binary);
+        out.write(head.data(), static_cast<std::streamsize>(head.size()));
+    }
+    const auto before = fingerprint(note_path("n.md"));
+    const RunResult r = run({"check", "--match", "t", "n.md"});
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "plonte: the note is too large for the Markdown parser: it would need more than 1073741823 bytes\n");
+    EXPECT_EQ(fingerprint(note_path("n.md")), before);
 }
 
 TEST_F(LimitsTest, DeepFoldersUnderASmallStack) {

@@ -117,7 +117,7 @@ TEST_F(TargetTest, ResolveRelativePath) {
         {"through a loop of links", "loop1/x.md", "",
          "cannot resolve " + at("loop1/x.md") + ": Too many levels of symbolic links (os error 40)"},
         {"name too long", long_name, "",
-         "cannot resolve " + at(long_name) + ": File name too long (os error 36)"},
+         "note target \"" + long_name.substr(0, 64) + "...\" (300 bytes) has a name longer than the system's 255 bytes"},
         {"settings file", ".plonte.toml", "", "\".plonte.toml\" names the notebook config, not a note"},
         {"settings file in other case", "./.PLONTE.Toml", "",
          "\"./.PLONTE.Toml\" names the notebook config, not a note"},

@@ -9,6 +9,7 @@
 
 #include "structure/internal.hpp"
 #include "structure/outline_of.hpp"
+#include "support/cmark_blocks.hpp"
 #include "support/commonmark_examples.hpp"
 
 namespace plonte {
@@ -111,6 +112,63 @@ TEST(Remove, UndoesAnAppendUnderAHeading) {
         auto appended = append_entry(note, "- probe", under({"A"}));
         ASSERT_TRUE(appended) << appended.error().message();
         EXPECT_EQ(remove(*appended, "probe"), note);
+    }
+}
+
+// The literal content of every code and HTML block, as cmark itself has it.
+std::vector<std::string> code_and_html_literals(const std::string& text) {
+    std::vector<std::string> out;
+    for (const test_support::CmarkBlock& block : test_support::cmark_blocks(text))
+        if (block.type == CMARK_NODE_CODE_BLOCK || block.type == CMARK_NODE_HTML_BLOCK) out.push_back(block.content);
+    return out;
+}
+
+// A code or HTML block before the removed bullet, followed by 0, 1 or 2
+// blank lines. The bullet goes when every block keeps its content; a block
+// that no closing line ends takes the freed blank lines in, so the removal
+// is refused where there were any.
+TEST(Remove, KeepsTheContentOfTheBlockBefore) {
+    enum Verdict { Kept, Refused, NotFound };
+    struct Case {
+        const char* name;
+        std::string block;  // the note before the blank lines
+        std::string tail;   // the bullet b and what follows it
+        std::vector<Verdict> by_blanks;
+    };
+    const std::string top = "- b\n- c\n";
+    const std::string in_item = "- b\n\n- c\n";
+    const std::vector<Case> cases = {
+        {"indented code", "    code\n", top, {Kept, Kept, Kept}},
+        {"indented code in an item", "- a\n\n      code\n", in_item, {Kept, Kept, Kept}},
+        {"closed fence", "```\ncode\n```\n", top, {Kept, Kept, Kept}},
+        {"closed fence in an item", "- a\n\n  ```\n  code\n  ```\n", in_item, {Kept, Kept, Kept}},
+        {"unclosed fence", "```\ncode\n", top, {NotFound, NotFound, NotFound}},
+        {"unclosed fence in an item", "- a\n\n  ```\n  code\n", in_item, {Refused, Refused, Refused}},
+        {"unclosed fence in a quote", "> ```\n> code\n", top, {Kept, Kept, Kept}},
+        {"HTML block", "<div>\nx\n", top, {NotFound, Kept, Kept}},
+        {"HTML block in an item", "- a\n\n  <div>\n", in_item, {Kept, Kept, Kept}},
+        {"closed comment", "<!-- c -->\n", top, {Kept, Kept, Kept}},
+        {"unclosed comment in an item", "- a\n\n  <!--\n  c\n", in_item, {Refused, Refused, Refused}},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t blanks = 0; blanks < 3; ++blanks) {
+            SCOPED_TRACE(std::string(c.name) + ", blank lines: " + std::to_string(blanks));
+            const std::string before = c.block + std::string(blanks, '\n');
+            const std::string note = before + c.tail;
+            const std::string cut = before + c.tail.substr(4);  // without "- b\n"
+            auto r = remove_bullet(note, "b", Scope{});
+            const Verdict got = r ? Kept : r.error().kind == Kind::NoBullet ? NotFound : Refused;
+            EXPECT_EQ(got, c.by_blanks[blanks]);
+            if (r) {
+                EXPECT_EQ(*r, cut);
+            } else if (got == Refused) {
+                EXPECT_EQ(r.error().kind, Kind::RemovalChangesStructure);
+            }
+            // Refused exactly where the cut would change a block's content.
+            if (got != NotFound) {
+                EXPECT_EQ(got == Kept, code_and_html_literals(note) == code_and_html_literals(cut));
+            }
+        }
     }
 }
 
