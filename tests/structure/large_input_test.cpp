@@ -1,8 +1,7 @@
 // Structure edits on large notes stay linear in the note's size: many items
 // on one line, many blocks ending together, many tasks in code. Each edit's
-// CPU time is held against that of one parse of the same note, measured in
-// turn, with a bound so generous that only cost growing with the square of
-// the size can miss it.
+// CPU time is held against that of one parse of the same note, with a bound
+// so generous that only cost growing with the square of the size can miss it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -22,18 +21,18 @@ std::string repeat(std::string_view unit, std::size_t n) {
 }
 
 // The edit may parse the note a few times and walk the result a few times;
-// quadratic work on these sizes costs thousands of parses.
+// quadratic work on these sizes costs forty parses or more.
 void expect_linear(const std::string& note, const std::function<void()>& edit) {
     const test_support::CpuCosts cost =
         test_support::least_cpu_seconds([&] { (void)collect_block_signatures(note); }, edit, 2);
-    EXPECT_LT(cost.work, 20 * cost.baseline)
+    EXPECT_LT(cost.work, 10 * cost.baseline)
         << "the edit took " << cost.work << " s of CPU, one parse " << cost.baseline << " s";
 }
 
 Scope under_bullet(std::string prefix) { return Scope{{}, {std::move(prefix)}, BulletIndent::Tab}; }
 
 TEST(LargeInput, NestedMarkersOnOneLine) {
-    constexpr std::size_t n = 100'000;
+    constexpr std::size_t n = 25'000;
     const std::string markers = repeat("- ", n);
     {
         SCOPED_TRACE("check the innermost task");
