@@ -309,7 +309,7 @@ TEST(TomlDocument, ManyTopLevelKeysReadInLinearTime) {
         [&] {
             for (std::size_t f = 0; f < files; ++f) read(small[f], f * keys, keys);
         },
-        [&] { read(large, 0, files * keys); });
+        [&] { read(large, 0, files * keys); }, 2);
     EXPECT_LT(cost.work, 16 * cost.baseline) << files << " files of " << keys << " keys: " << cost.baseline
                                              << " s of CPU, one file of them all: " << cost.work << " s";
 }
