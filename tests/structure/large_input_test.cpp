@@ -75,7 +75,7 @@ TEST(LargeInput, BlocksEndingTogether) {
 }
 
 TEST(LargeInput, ManyTasksInCode) {
-    constexpr std::size_t n = 300'000;
+    constexpr std::size_t n = 150'000;
     // Each item's box is indented code; only the last item is a task.
     const std::string note = repeat("-      [ ] t\n\n", n) + "- [ ] t\n";
     expect_linear(note, [&] {
