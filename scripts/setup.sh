@@ -24,8 +24,9 @@ ensure_packages() {
     fi
   fi
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq >&2
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+  # Another installer on a shared machine holds the lock for a while: wait for it.
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq >&2
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >&2
 }
 
 # The value of NAME in the CMake cache FILE; empty when it has none.

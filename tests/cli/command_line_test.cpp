@@ -1,5 +1,7 @@
 // The command line end to end: help, version, usage errors and the
 // hyphen-value rule as the built binary answers them.
+#include <map>
+
 #include "cli/harness.hpp"
 
 namespace plonte::cli_test {
@@ -39,6 +41,7 @@ TEST_F(CommandLine, HelpAndVersion) {
          "- bullet-indent: Indent unit for entries nested under a childless bullet: tab or spaces\n"},
         {"help after a complete command line", {"read", "a.md", "--help"}, "Print a note's contents.\n"},
     };
+    std::map<std::vector<std::string>, std::string> out_of;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const RunResult r = run(c.args);
@@ -46,10 +49,11 @@ TEST_F(CommandLine, HelpAndVersion) {
         EXPECT_TRUE(r.out.starts_with(c.starts_with)) << r.out;
         EXPECT_NE(r.out.find(c.contains), std::string::npos) << r.out;
         EXPECT_EQ(r.err, "");
+        out_of[c.args] = r.out;
     }
     // Short help shows no key help lines; the root lists its commands in order, help last.
-    EXPECT_EQ(run({"config", "get", "-h"}).out.find("Notebook used when"), std::string::npos);
-    const std::string root_help = run({"-h"}).out;
+    EXPECT_EQ(out_of.at({"config", "get", "-h"}).find("Notebook used when"), std::string::npos);
+    const std::string& root_help = out_of.at({"-h"});
     std::size_t at = 0;
     for (const char* name : {"config", "path", "read", "list", "search", "open", "new", "append", "remove", "check",
                              "uncheck", "frontmatter", "help"}) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <set>
 
 #include "cli/write_fixture.hpp"
@@ -12,19 +13,29 @@
 namespace plonte::cli_test {
 namespace {
 
-constexpr int kProcesses = 8;
-constexpr int kAppends = 100;
+// Few launches suffice when they overlap: the writers start together, and
+// the in-process lock test of tests/notebook carries the load.
+constexpr int kProcesses = 6;
+constexpr int kAppends = 8;
 
 using ConcurrencyFixture = WriteFixture;
 
-// Forks the writers; each runs its appends one after another. Returns
-// whether every append of every writer succeeded.
+// Forks the writers, which wait until all of them exist and then run their
+// appends one after another. Returns whether every append of every writer
+// succeeded.
 bool run_writers(const std::vector<std::string>& target_args, const RunOptions& options) {
+    int start[2];
+    if (pipe(start) != 0) return false;
     std::vector<pid_t> writers;
     for (int p = 0; p < kProcesses; ++p) {
         const pid_t pid = fork();
-        if (pid < 0) return false;
+        if (pid < 0) break;
         if (pid == 0) {
+            close(start[1]);
+            char byte = 0;
+            // The end of the pipe: every writer has been forked.
+            while (read(start[0], &byte, 1) < 0 && errno == EINTR) {
+            }
             for (int i = 0; i < kAppends; ++i) {
                 std::vector<std::string> args{"append",
                                               "- p" + std::to_string(p) + " e" + std::to_string(i)};
@@ -35,7 +46,9 @@ bool run_writers(const std::vector<std::string>& target_args, const RunOptions& 
         }
         writers.push_back(pid);
     }
-    bool all_ok = true;
+    close(start[0]);
+    close(start[1]);
+    bool all_ok = writers.size() == static_cast<std::size_t>(kProcesses);
     for (pid_t pid : writers) {
         int status = 0;
         if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {

@@ -328,7 +328,7 @@ TEST_F(ConfigTest, PerUserFileThatIsNotARegularFileIsRefused) {
         // Opening the file for repair still works; the file only warns.
         {{"config", "open"}, 0, "plonte: ignoring invalid config: " + refused + "\n", "visual [" + path + "]\n"},
     };
-    alarm_seconds = 5;
+    alarm_seconds = hang_alarm_seconds;
     for (const bool fifo : {true, false}) {
         std::filesystem::remove(path);
         std::filesystem::create_directories(home + "/.config/plonte");
@@ -341,7 +341,7 @@ TEST_F(ConfigTest, PerUserFileThatIsNotARegularFileIsRefused) {
             SCOPED_TRACE(std::string(fifo ? "FIFO: " : "/dev/zero: ") + c.args[0] + " " + c.args[1]);
             std::filesystem::remove(log_path());
             const RunResult r = run(c.args);
-            EXPECT_EQ(r.signal, 0);
+            ASSERT_EQ(r.signal, 0);
             EXPECT_EQ(r.status, c.status);
             EXPECT_EQ(r.err, c.err);
             EXPECT_EQ(r.out, "");

@@ -46,6 +46,11 @@ struct RunOptions {
     unsigned alarm_seconds = 0;  // when not 0, SIGALRM ends a child that blocks longer
 };
 
+// The alarm of a test that guards against a hang: only a child that blocks
+// reaches it, however busy the machine, and a run that passes never waits for
+// it. A test that sets it stops at the first child the alarm ends.
+inline constexpr unsigned hang_alarm_seconds = 120;
+
 // Runs the plonte binary under test. `args` excludes the program name; the
 // strings are raw bytes (they need not be UTF-8).
 RunResult run_plonte(const std::vector<std::string>& args, const RunOptions& options = {});

@@ -126,7 +126,7 @@ TEST_F(OpenTest, InterruptsWhileTheEditorRunsAreLeftToTheEditor) {
         {"editor interrupted", "kill -INT $$; sleep 1; exit 0", 1, "signal: 2 (SIGINT)"},
     };
     write_file(note_path("a.md"), "");
-    alarm_seconds = 10;
+    alarm_seconds = hang_alarm_seconds;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string editor = root + "/interrupting";
@@ -134,7 +134,7 @@ TEST_F(OpenTest, InterruptsWhileTheEditorRunsAreLeftToTheEditor) {
         std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
         env["EDITOR"] = editor;
         const RunResult r = run({"open", "a.md", "--notebook", notebook});
-        EXPECT_EQ(r.signal, 0);
+        ASSERT_EQ(r.signal, 0);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.err.empty() ? "" : "plonte: editor `" + editor + "` failed: " + c.err + "\n");
     }

@@ -2,13 +2,16 @@
 // text after each edit, and the spelling of written values.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "config/config.hpp"
 #include "config/toml_document.hpp"
+#include "support/cpu_cost.hpp"
 #include "support/read_file.hpp"
 #include "text/text.hpp"
 
@@ -274,21 +277,36 @@ TEST(TomlNesting, DeepKeysAreRefusedWithTheirLine) {
     }
 }
 
-// Looking up one key no longer walks all the others: a file of many keys
-// reads in about the time of its size. The bound is far above a linear
-// read even in a sanitizer build, and far below the minutes a search per
-// key takes at this size.
+// Looking up one key no longer walks all the others: reading a file of many
+// keys costs about its size. Read as one file, the keys of 128 small files
+// cost a few times what the small files cost (a large document fits in no
+// cache); with a search per key they cost dozens of times as much.
 TEST(TomlDocument, ManyTopLevelKeysReadInLinearTime) {
-    constexpr std::size_t count = 300000;
-    std::string text;
-    for (std::size_t k = 0; k < count; ++k) text += "k" + std::to_string(k) + " = " + std::to_string(k) + "\n";
-    const auto start = std::chrono::steady_clock::now();
-    auto document = TomlDocument::parse(text);
-    ASSERT_TRUE(document.has_value());
-    ASSERT_EQ(document->top_level().size(), count);
-    for (const auto& [key, value] : document->top_level()) ASSERT_TRUE(document->contains(key));
-    EXPECT_FALSE(document->contains("k" + std::to_string(count)));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    const auto file_of = [](std::size_t first, std::size_t count) {
+        std::string text;
+        for (std::size_t k = first; k < first + count; ++k)
+            text += "k" + std::to_string(k) + " = " + std::to_string(k) + "\n";
+        return text;
+    };
+    const auto read = [](const std::string& text, std::size_t first, std::size_t count) {
+        auto document = TomlDocument::parse(text);
+        ASSERT_TRUE(document.has_value());
+        ASSERT_EQ(document->top_level().size(), count);
+        for (const auto& [key, value] : document->top_level()) ASSERT_TRUE(document->contains(key));
+        EXPECT_FALSE(document->contains("k" + std::to_string(first + count)));
+    };
+    constexpr std::size_t files = 128;
+    constexpr std::size_t keys = 250;
+    std::vector<std::string> small;
+    for (std::size_t f = 0; f < files; ++f) small.push_back(file_of(f * keys, keys));
+    const std::string large = file_of(0, files * keys);
+    const test_support::CpuCosts cost = test_support::least_cpu_seconds(
+        [&] {
+            for (std::size_t f = 0; f < files; ++f) read(small[f], f * keys, keys);
+        },
+        [&] { read(large, 0, files * keys); }, 2);
+    EXPECT_LT(cost.work, 16 * cost.baseline) << files << " files of " << keys << " keys: " << cost.baseline
+                                             << " s of CPU, one file of them all: " << cost.work << " s";
 }
 
 TEST(TomlDocument, TopLevelKeysInOrderOfFirstAppearance) {

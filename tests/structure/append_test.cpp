@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -231,33 +230,27 @@ TEST(Append, SweepOverCommonMarkExamples) {
     EXPECT_GT(placed, 500u);  // the sweep must really place entries
 }
 
-// Notes made of the lines where layouts differ most: paragraphs, tight and
-// loose items, empty items, tasks, quotes, fences, HTML, headings, CR LF.
-std::string generated_note(std::mt19937& random) {
-    static const std::vector<std::string> pieces = {
-        "# Top\n", "## Sub\n", "para\n", "more text\n", "\n", "\n", "- item\n", "- [ ] task\n", "-\n",
-        "  - nested\n", "  cont\n", "1. one\n", "2) two\n", "> quote\n", "```\n", "    code\n", "<div>\n",
-        "***\n", "===\n", "Setext\n---\n", "\tx\n", "- a\r\n", "text\r\n", "-\r\n", "* star\n", "+ [x] done\n",
-        "- <div>\n", "- > quoted\n",
-    };
-    std::string note;
-    const std::size_t lines = 2 + random() % 12;
-    for (std::size_t i = 0; i < lines; ++i) note += pieces[random() % pieces.size()];
-    if (random() % 4 == 0 && !note.empty()) note.pop_back();  // no final line break
-    return note;
-}
-
 // Leaving out the layouts that are refused unparsed gives exactly what trying
-// every layout gives.
+// every layout gives. The notes are made of the lines where layouts differ
+// most: paragraphs, tight and loose items, empty items, tasks, quotes, fences,
+// HTML, headings, CR LF; items that open with an HTML block or a quote put
+// the point after a blank line. The fuzz target append_layouts holds the two
+// searches to the same results over the CommonMark examples and the notes it
+// grows.
 TEST(Append, SkippingRefusedLayoutsChangesNothing) {
-    const auto examples = test_support::read_commonmark_examples(test_support::commonmark_examples_path());
-    std::vector<std::string> notes;
-    for (const auto& example : examples) {
-        notes.push_back(example.markdown);
-        notes.push_back("# Wrap\n\n" + example.markdown);
-    }
-    std::mt19937 random(11);
-    for (int i = 0; i < 3000; ++i) notes.push_back(generated_note(random));
+    const std::vector<std::string> notes = {
+        "- > quoted\n\n\n",
+        "-\n* star\n- > quoted\n\n",
+        "- <div>\n\npara\n- > quoted\n",
+        "***\n- <div>\n\n-\n- a\r\npara\n",
+        "## Sub\n+ [x] done\n-\n- <div>\n\n",
+        "- > quoted\n\n1. one\n===\n# Top\n",
+        "# Top\npara\nmore text\n",
+        "# Top\n- item\n- [ ] task\n\n## Sub\n- a\r\n-\r\ntext\r\n",
+        "para\n1. one\n===\n2) two\n  cont\n+ [x] done\n  - nested\n\n    code\n",
+        "Setext\n---\n> quote\n<div>\n\n```\ncode\n```\n\tx\n* star",
+        "1. one\n\n- item\n  cont\n-\r\npara\n===\n## Sub\n- [ ] task\n",
+    };
     const std::vector<std::string> entries = {"plain", "two\nlines", "- new", "[ ] x", "===", "  led", "a\r\nb", "# H"};
     std::size_t compared = 0;
     for (const std::string& note : notes) {
@@ -277,7 +270,8 @@ TEST(Append, SkippingRefusedLayoutsChangesNothing) {
             }
         }
     }
-    EXPECT_GT(compared, 100'000u);
+    // Every note holds a heading or a bullet to append under.
+    EXPECT_GE(compared, notes.size() * 16);
 }
 
 }  // namespace

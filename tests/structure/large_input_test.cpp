@@ -1,15 +1,14 @@
 // Structure edits on large notes stay linear in the note's size: many items
-// on one line, many blocks ending together, many tasks in code. Each edit is
-// timed against one parse of the same note, with a bound so generous that
-// only cost growing with the square of the size can miss it.
+// on one line, many blocks ending together, many tasks in code. Each edit's
+// CPU time is held against that of one parse of the same note, with a bound
+// so generous that only cost growing with the square of the size can miss it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <functional>
 #include <string>
 
 #include "structure/internal.hpp"
+#include "support/cpu_cost.hpp"
 
 namespace plonte {
 namespace {
@@ -21,25 +20,19 @@ std::string repeat(std::string_view unit, std::size_t n) {
     return out;
 }
 
-double seconds(const std::function<void()>& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The edit may parse the note a few times and walk the result a few times;
-// quadratic work on these sizes takes minutes.
+// quadratic work on these sizes costs forty parses or more.
 void expect_linear(const std::string& note, const std::function<void()>& edit) {
-    double parse = 1e9;
-    for (int i = 0; i < 3; ++i) parse = std::min(parse, seconds([&] { (void)collect_block_signatures(note); }));
-    const double took = seconds(edit);
-    EXPECT_LT(took, 20 * parse + 2.0) << "the edit took " << took << " s, one parse " << parse << " s";
+    const test_support::CpuCosts cost =
+        test_support::least_cpu_seconds([&] { (void)collect_block_signatures(note); }, edit, 2);
+    EXPECT_LT(cost.work, 10 * cost.baseline)
+        << "the edit took " << cost.work << " s of CPU, one parse " << cost.baseline << " s";
 }
 
 Scope under_bullet(std::string prefix) { return Scope{{}, {std::move(prefix)}, BulletIndent::Tab}; }
 
 TEST(LargeInput, NestedMarkersOnOneLine) {
-    constexpr std::size_t n = 100'000;
+    constexpr std::size_t n = 25'000;
     const std::string markers = repeat("- ", n);
     {
         SCOPED_TRACE("check the innermost task");
@@ -82,7 +75,7 @@ TEST(LargeInput, BlocksEndingTogether) {
 }
 
 TEST(LargeInput, ManyTasksInCode) {
-    constexpr std::size_t n = 300'000;
+    constexpr std::size_t n = 150'000;
     // Each item's box is indented code; only the last item is a task.
     const std::string note = repeat("-      [ ] t\n\n", n) + "- [ ] t\n";
     expect_linear(note, [&] {
