@@ -13,10 +13,12 @@ bench_setup() {
 # bench_helper NAME SOURCE [G++ FLAGS...]: compile bench/SOURCE, a program of
 # its own, into build/bench/NAME when the binary is missing or older. The
 # flags follow the source, so an archive given there resolves its symbols.
+# The generated headers of the Release tree (the version) are on the path.
 bench_helper() {
-  local out=$BENCH_TREE/$1 src=$PLONTE_ROOT/bench/$2
+  local out=$BENCH_TREE/$1 src=$PLONTE_ROOT/bench/$2 generated=$BENCH_TREE/generated
   shift 2
-  if [ ! -x "$out" ] || [ "$src" -nt "$out" ] || [ "$PLONTE_ROOT/bench/spawn_timer.hpp" -nt "$out" ]; then
-    g++ -std=c++23 "$src" "${@:--O2}" -o "$out" >&2
+  if [ ! -x "$out" ] || [ "$src" -nt "$out" ] || [ "$PLONTE_ROOT/bench/spawn_timer.hpp" -nt "$out" ] ||
+     [ "$generated/main/cli/version.hpp" -nt "$out" ]; then
+    g++ -std=c++23 -I "$generated" "$src" "${@:--O2}" -o "$out" >&2
   fi
 }

@@ -1,6 +1,7 @@
 // The command line end to end: help, version, usage errors and the
 // hyphen-value rule as the built binary answers them.
 #include "cli/harness.hpp"
+#include "main/cli/version.hpp"
 
 namespace plonte::cli_test {
 namespace {
@@ -19,9 +20,10 @@ TEST_F(CommandLine, HelpAndVersion) {
         std::string starts_with;
         std::string contains = {};
     };
+    const std::string version_line = "plonte " + std::string(program_version) + "\n";
     const Case cases[] = {
-        {"version", {"--version"}, "plonte 0.2.1\n"},
-        {"short version", {"-V"}, "plonte 0.2.1\n"},
+        {"version", {"--version"}, version_line},
+        {"short version", {"-V"}, version_line},
         {"long root help", {"--help"}, root_long_about, "Usage: plonte <COMMAND>\n"},
         {"help subcommand", {"help"}, root_long_about},
         {"short root help", {"-h"}, "CLI for a local markdown notebook\n\nUsage: plonte <COMMAND>\n"},
