@@ -84,8 +84,6 @@ void* map_chunk(std::size_t bytes) {
     return chunk;
 }
 
-}  // namespace
-
 void free_chunk(CmarkArena::Chunk* chunk) {
     const std::size_t bytes = sizeof(CmarkArena::Chunk) + chunk->size;
     if (mapped(bytes)) {
@@ -94,6 +92,8 @@ void free_chunk(CmarkArena::Chunk* chunk) {
         std::free(chunk);
     }
 }
+
+}  // namespace
 
 void KeptChunks::drop() {
     for (void* p : chunks) free_chunk(static_cast<CmarkArena::Chunk*>(p));

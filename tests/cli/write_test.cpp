@@ -153,7 +153,7 @@ TEST_F(WriteFixture, FailuresReportAndWriteNothing) {
     write_config("daily-template = \"templates\"\n");
     write_note("templates/t.md", "x\n");
     write_note("log.md", "# Log\n\n- one\n");
-    const std::string root = notebook;
+    const std::string nb = notebook;
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -174,8 +174,8 @@ TEST_F(WriteFixture, FailuresReportAndWriteNothing) {
          "\"a/.x.plonte-tmp\" names a plonte temporary file, not a note"},
         {"no such name", {"append", "x", "--name", "nobody"}, "no note named \"nobody\""},
         {"template is a folder", {"append", "x", "--date", "2024-05-17"},
-         "not a file: " + root + "/templates"},
-        {"template is a folder, new", {"new"}, "not a file: " + root + "/templates"},
+         "not a file: " + nb + "/templates"},
+        {"template is a folder, new", {"new"}, "not a file: " + nb + "/templates"},
         {"remove never reads the template", {"remove", "--match", "x", "--date", "2024-05-17"},
          "no bullet matching \"x\""},
         {"check on a missing note", {"uncheck", "gone.md", "--match", "x"},
@@ -197,7 +197,7 @@ TEST_F(WriteFixture, FailuresReportAndWriteNothing) {
 }
 
 TEST_F(WriteFixture, TemplateFailures) {
-    const std::string root = notebook;
+    const std::string nb = notebook;
     struct Case {
         const char* name;
         const char* setting;
@@ -205,7 +205,7 @@ TEST_F(WriteFixture, TemplateFailures) {
     };
     const std::vector<Case> cases = {
         {"missing", "missing.md",
-         "cannot read template " + root + "/missing.md: No such file or directory (os error 2)"},
+         "cannot read template " + nb + "/missing.md: No such file or directory (os error 2)"},
         {"leaves the notebook", "../t.md", "note targets cannot leave the notebook, got \"../t.md\""},
         {"unsupported token", "bad.md",
          "the template format \"dd\" holds an unsupported token \"dd\""},
