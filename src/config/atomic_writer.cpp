@@ -42,7 +42,7 @@ std::optional<std::string> link_text(const std::string& path) {
 // The file the rename must replace. The system follows links while the end
 // of the chain exists; a dangling chain is followed here so that the write
 // creates the missing target instead of replacing the link.
-std::expected<std::string, ConfigError> resolve_target(const std::string& path) {
+std::expected<std::string, ConfigError> file_to_replace(const std::string& path) {
     std::string current = path;
     for (int links = 0;;) {
         if (auto real = canonical_path(current)) return *real;
@@ -67,7 +67,7 @@ std::expected<void, ConfigError> create_parent_dirs(const std::string& settings_
 
 std::expected<void, ConfigError> write_config_atomically(const std::string& settings_file,
                                                          const TomlDocument& document) {
-    auto target = resolve_target(settings_file);
+    auto target = file_to_replace(settings_file);
     if (!target) return std::unexpected(target.error());
     if (auto made = create_dirs_for(*target); !made) return made;
 
