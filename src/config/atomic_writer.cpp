@@ -1,8 +1,6 @@
 // The atomic settings writer: links followed by hand to the real file, a
 // temporary sibling with the file's permission bits, fsync, rename. Also the
 // creation of a settings file's folders.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -72,12 +70,11 @@ std::expected<void, ConfigError> write_config_atomically(const std::string& sett
     if (auto made = create_dirs_for(*target); !made) return made;
 
     const std::string folder(parent_path(*target));
-    const FileDescriptor dir(
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir) return fail(ConfigError::Write{*target, os_error_text(errno)});
+    const auto dir = open_folder(folder.empty() ? "." : folder);
+    if (!dir) return fail(ConfigError::Write{*target, os_error_text(dir.error())});
     const std::string temp_name =
         settings_temp_name(*target, static_cast<long>(::getpid()), temp_counter.fetch_add(1));
-    if (auto replaced = replace_file({dir.get(), final_name(*target), temp_name, false}, document.text());
+    if (auto replaced = replace_file({dir->get(), final_name(*target), temp_name, false}, document.text());
         !replaced)
         return fail(ConfigError::Write{*target, os_error_text(replaced.error().error)});
     return {};

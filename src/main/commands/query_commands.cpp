@@ -32,7 +32,7 @@ public:
         if (!open_ || folder != folder_name_) {
             folder_name_ = folder;
             open_ = true;
-            folder_ = FileDescriptor(::open(join_path(root_, folder_name_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            folder_ = open_folder(join_path(root_, folder_name_)).value_or(FileDescriptor());
         }
         if (!folder_) return {AT_FDCWD, join_path(root_, name)};
         return {folder_.get(), slash == std::string::npos ? name : name.substr(slash + 1)};
