@@ -13,13 +13,12 @@
 
 namespace plonte {
 
-// The note a command names, as plain values: a relative path in the notebook,
-// else a name looked up the way a wikilink is, else the daily note of a date
-// (today without one).
+// The note a command names, as plain values: the path if set, else the name,
+// else the daily note of the date.
 struct NoteTarget {
-    std::optional<std::string> path;
-    std::optional<std::string> name;
-    std::optional<std::string> date;
+    std::optional<std::string> path;  // relative to the notebook
+    std::optional<std::string> name;  // looked up the way a wikilink is
+    std::optional<std::string> date;  // of the daily note; today when unset
 };
 
 // The day of --date WHEN, or today without one.
