@@ -12,18 +12,20 @@ bench_setup() {
 
 # bench_helper NAME SOURCE [FLAGS...]: compile bench/SOURCE, a program of its
 # own (C for a .c file, C++ otherwise), into build/bench/NAME when the binary
-# is missing or older than the source, the shared headers or a file among the
-# flags (an archive). The flags follow the source, so an archive given there
-# resolves its symbols.
+# is missing or older than the source, the shared headers, the generated
+# version header or a file among the flags (an archive). The flags follow the
+# source, so an archive given there resolves its symbols. The generated
+# headers of the Release tree (the version) are on the path.
 bench_helper() {
-  local out=$BENCH_TREE/$1 src=$PLONTE_ROOT/bench/$2 dep stale=0
+  local out=$BENCH_TREE/$1 src=$PLONTE_ROOT/bench/$2 generated=$BENCH_TREE/generated dep stale=0
   shift 2
-  for dep in "$src" "$PLONTE_ROOT/bench/spawn_timer.hpp" "$PLONTE_ROOT/bench/durable_write.h" "$@"; do
+  for dep in "$src" "$PLONTE_ROOT/bench/spawn_timer.hpp" "$PLONTE_ROOT/bench/durable_write.h" \
+             "$generated/main/cli/version.hpp" "$@"; do
     [ -f "$dep" ] && [ "$dep" -nt "$out" ] && stale=1
   done
   [ -x "$out" ] && [ "$stale" = 0 ] && return
   case $src in
     *.c) gcc -std=c17 "$src" "${@:--O2}" -o "$out" >&2 ;;
-    *) g++ -std=c++23 "$src" "${@:--O2}" -o "$out" >&2 ;;
+    *) g++ -std=c++23 -I "$generated" "$src" "${@:--O2}" -o "$out" >&2 ;;
   esac
 }

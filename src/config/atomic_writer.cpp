@@ -1,8 +1,6 @@
 // The atomic settings writer: links followed by hand to the real file, a
 // temporary sibling with the file's permission bits, fsync, rename. Also the
 // creation of a settings file's folders.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -42,7 +40,7 @@ std::optional<std::string> link_text(const std::string& path) {
 // The file the rename must replace. The system follows links while the end
 // of the chain exists; a dangling chain is followed here so that the write
 // creates the missing target instead of replacing the link.
-std::expected<std::string, ConfigError> resolve_target(const std::string& path) {
+std::expected<std::string, ConfigError> file_to_replace(const std::string& path) {
     std::string current = path;
     for (int links = 0;;) {
         if (auto real = canonical_path(current)) return *real;
@@ -67,17 +65,16 @@ std::expected<void, ConfigError> create_parent_dirs(const std::string& settings_
 
 std::expected<void, ConfigError> write_config_atomically(const std::string& settings_file,
                                                          const TomlDocument& document) {
-    auto target = resolve_target(settings_file);
+    auto target = file_to_replace(settings_file);
     if (!target) return std::unexpected(target.error());
     if (auto made = create_dirs_for(*target); !made) return made;
 
     const std::string folder(parent_path(*target));
-    const FileDescriptor dir(
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir) return fail(ConfigError::Write{*target, os_error_text(errno)});
+    const auto dir = open_folder(folder.empty() ? "." : folder);
+    if (!dir) return fail(ConfigError::Write{*target, os_error_text(dir.error())});
     const std::string temp_name =
         settings_temp_name(*target, static_cast<long>(::getpid()), temp_counter.fetch_add(1));
-    if (auto replaced = replace_file({dir.get(), final_name(*target), temp_name, false}, document.text());
+    if (auto replaced = replace_file({dir->get(), final_name(*target), temp_name, false}, document.text());
         !replaced)
         return fail(ConfigError::Write{*target, os_error_text(replaced.error().error)});
     return {};

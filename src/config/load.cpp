@@ -1,9 +1,5 @@
 // Reading a settings file and validating it into a Config, key by key in
 // document order.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "config/config.hpp"
@@ -19,21 +15,15 @@ constexpr std::string_view not_regular_text = "not a regular file";
 std::unexpected<ConfigError> fail(auto kind) { return std::unexpected(ConfigError{std::move(kind)}); }
 
 // The file's bytes, or nothing when it does not exist. Both settings files
-// are read here, and only a regular file is read: a FIFO would block the
-// command and a device such as /dev/zero would never end. The open itself
-// does not block, whatever the file is.
+// are read here, and only a regular file is read (a folder keeps the system's
+// own error, which reading it gives).
 std::expected<std::optional<std::string>, std::string> read_file(const std::string& path) {
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd) {
-        if (errno == ENOENT) return std::nullopt;
-        return std::unexpected(os_error_text(errno));
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return std::unexpected(os_error_text(errno));
-    // A folder keeps the system's own error, which reading it gives.
-    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return std::unexpected(std::string(not_regular_text));
     std::string bytes;
-    if (auto read = read_all_into(fd.get(), bytes); !read) return std::unexpected(os_error_text(read.error()));
+    if (auto read = read_regular_file_into(path, bytes); !read) {
+        if (read.error() == ENOENT) return std::nullopt;
+        if (read.error() == not_a_regular_file) return std::unexpected(std::string(not_regular_text));
+        return std::unexpected(os_error_text(read.error()));
+    }
     return bytes;
 }
 

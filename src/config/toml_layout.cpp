@@ -145,7 +145,7 @@ std::size_t Scanner::parse_key(std::size_t pos, std::vector<std::string>& parts)
 
 std::size_t Scanner::skip_basic(std::size_t pos) const {
     ++pos;
-    while (pos < text_.size() && at(pos) != '"') pos += at(pos) == '\\' ? 2 : 1;
+    while (pos < text_.size() && at(pos) != '"') pos += at(pos) == '\\' ? 2U : 1U;
     expect(pos, '"');
     return pos + 1;
 }
@@ -161,7 +161,7 @@ std::size_t Scanner::skip_multiline(std::size_t pos, char quote) const {
             for (int extra = 0; extra < 2 && at(pos) == quote; ++extra) ++pos;
             return pos;
         }
-        pos += quote == '"' && at(pos) == '\\' ? 2 : 1;
+        pos += quote == '"' && at(pos) == '\\' ? 2U : 1U;
     }
     fail(pos);
 }

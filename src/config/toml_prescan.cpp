@@ -80,7 +80,7 @@ bool PreScan::skip_string() {
                 for (int extra = 0; extra < 2 && at(pos_) == quote; ++extra) ++pos_;
                 return true;
             }
-            pos_ += quote == '"' && at(pos_) == '\\' ? 2 : 1;
+            pos_ += quote == '"' && at(pos_) == '\\' ? 2U : 1U;
         }
     }
     ++pos_;
@@ -90,7 +90,7 @@ bool PreScan::skip_string() {
             ++pos_;
             return true;
         }
-        pos_ += quote == '"' && at(pos_) == '\\' ? 2 : 1;
+        pos_ += quote == '"' && at(pos_) == '\\' ? 2U : 1U;
     }
 }
 

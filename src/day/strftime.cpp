@@ -160,10 +160,10 @@ std::expected<std::string, std::string> render(std::string_view format, const Re
                 break;
             }
             case 'b':
-            case 'h': out += month_names[date.month - 1].substr(0, 3); break;
-            case 'B': out += month_names[date.month - 1]; break;
-            case 'a': out += weekday_names[calendar::weekday(date)].substr(0, 3); break;
-            case 'A': out += weekday_names[calendar::weekday(date)]; break;
+            case 'h': out += month_names[static_cast<std::size_t>(date.month - 1)].substr(0, 3); break;
+            case 'B': out += month_names[static_cast<std::size_t>(date.month - 1)]; break;
+            case 'a': out += weekday_names[static_cast<std::size_t>(calendar::weekday(date))].substr(0, 3); break;
+            case 'A': out += weekday_names[static_cast<std::size_t>(calendar::weekday(date))]; break;
             case 'H': append_number(out, time.hour, 2, '0', pad); break;
             case 'k': append_number(out, time.hour, 2, ' ', pad); break;
             case 'I': append_number(out, hour12, 2, '0', pad); break;

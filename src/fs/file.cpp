@@ -1,5 +1,4 @@
-// Descriptors, whole-file reads and writes, folder creation and canonical
-// paths.
+// Descriptors, whole-file reads and writes, folders and canonical paths.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,31 +35,38 @@ int FileDescriptor::reset() noexcept {
     return result == 0 ? 0 : errno;
 }
 
+namespace {
+
+constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+}  // namespace
+
+std::expected<bool, int> read_up_to(int fd, std::string& buffer, std::size_t size) {
+    while (buffer.size() < size) {
+        const std::size_t used = buffer.size();
+        ssize_t n = 0;
+        buffer.resize_and_overwrite(size, [&](char* data, std::size_t capacity) {
+            do n = ::read(fd, data + used, capacity - used);
+            while (n < 0 && errno == EINTR);
+            return used + static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+        });
+        if (n < 0) return std::unexpected(errno);
+        if (n == 0) return false;
+    }
+    return true;
+}
+
 std::expected<void, int> read_all_into(int fd, std::string& out) {
     out.clear();
     std::size_t want = std::max<std::size_t>(out.capacity(), 16 * 1024);
     bool asked_size = false;
-    int error = 0;
-    bool done = false;
     while (true) {
-        const std::size_t used = out.size();
-        // The buffer handed over may be larger than asked for; it is filled
-        // to its end all the same.
-        out.resize_and_overwrite(want, [&](char* data, std::size_t size) {
-            std::size_t filled = used;
-            while (filled < size) {
-                const ssize_t n = ::read(fd, data + filled, size - filled);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) {
-                    if (n < 0) error = errno;
-                    done = true;
-                    break;
-                }
-                filled += static_cast<std::size_t>(n);
-            }
-            return filled;
-        });
-        if (done) break;
+        const std::expected<bool, int> more = read_up_to(fd, out, want);
+        if (!more) {
+            out.clear();
+            return std::unexpected(more.error());
+        }
+        if (!*more) return {};
         // Full, and the file goes on. One byte beyond its size shows the end
         // without growing again; a file that grows meanwhile, or one without
         // a size, is still read to its end.
@@ -71,11 +77,6 @@ std::expected<void, int> read_all_into(int fd, std::string& out) {
         const std::size_t have = out.size();
         want = size >= have ? size + 1 : have + have / 2;
     }
-    if (error != 0) {
-        out.clear();
-        return std::unexpected(error);
-    }
-    return {};
 }
 
 int write_all(int fd, std::string_view bytes) {
@@ -88,6 +89,32 @@ int write_all(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return 0;
+}
+
+std::expected<void, int> read_regular_file_into(const std::string& path, std::string& out) {
+    out.clear();
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd) return std::unexpected(errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return std::unexpected(errno);
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return std::unexpected(not_a_regular_file);
+    return read_all_into(fd.get(), out);
+}
+
+std::expected<FileDescriptor, int> open_folder(const std::string& path) {
+    FileDescriptor dir(::open(path.c_str(), folder_flags));
+    if (!dir) return std::unexpected(errno);
+    return dir;
+}
+
+std::expected<FileDescriptor, int> open_child_folder(int dir, const std::string& name, bool create) {
+    int fd = ::openat(dir, name.c_str(), folder_flags | O_NOFOLLOW);
+    if (fd < 0 && errno == ENOENT && create) {
+        if (::mkdirat(dir, name.c_str(), 0777) != 0 && errno != EEXIST) return std::unexpected(errno);
+        fd = ::openat(dir, name.c_str(), folder_flags | O_NOFOLLOW);
+    }
+    if (fd < 0) return std::unexpected(errno);
+    return FileDescriptor(fd);
 }
 
 int make_folders(const std::string& folder) {

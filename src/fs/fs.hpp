@@ -1,8 +1,13 @@
-// The one layer through which the modules reach the file system: an owned
-// descriptor, whole-file reads and writes, folder creation, canonical paths,
+// The file-system plumbing every module shares: an owned descriptor, reads
+// and writes of whole files, opening and making folders, canonical paths,
 // textual path operations and the replacement of a file through a temporary
-// sibling. Paths are raw bytes; failures are errno values for the caller to
-// wrap in its own error.
+// sibling. What is here, the modules do through here. It is not the only way
+// to the disk: calls that are a module's own stay with it (the notebook
+// lock's flock, the walk of a notebook's folders, checks by stat or lstat of
+// what a path is, opening the file it reads below an open folder, following
+// a settings file's link chain, pointing closed standard streams at
+// /dev/null). Paths are raw bytes; failures are errno values for the caller
+// to wrap in its own error.
 #pragma once
 
 #include <sys/types.h>
@@ -16,7 +21,7 @@
 
 namespace plonte {
 
-// ---- Descriptors and whole-file I/O (file.cpp) ------------------------------
+// ---- Descriptors, whole-file I/O, folders, canonical paths (file.cpp) -------
 
 // An owned file descriptor, closed when it ends.
 class FileDescriptor {
@@ -39,6 +44,11 @@ private:
     int fd_ = -1;
 };
 
+// Reads from `fd` onto the end of `buffer` until it holds `size` bytes,
+// retrying interruptions; false when the file ended first, the errno on
+// failure.
+std::expected<bool, int> read_up_to(int fd, std::string& buffer, std::size_t size);
+
 // Replaces `out` with everything left to read from `fd`; the errno on
 // failure, with `out` then empty. `out` keeps its capacity, so one buffer
 // can serve many files: the file's size is asked for only when the buffer
@@ -48,6 +58,26 @@ std::expected<void, int> read_all_into(int fd, std::string& out);
 
 // Writes every byte, retrying partial writes and interruptions; 0 or errno.
 int write_all(int fd, std::string_view bytes);
+
+// The error of read_regular_file_into for a file that is neither a regular
+// file nor a folder; never an errno value.
+inline constexpr int not_a_regular_file = -1;
+
+// Replaces `out` with the bytes of the file at `path`, read only when it is a
+// regular file: a FIFO would block and a device such as /dev/zero would never
+// end. The open itself does not block, whatever the file is. A folder is
+// read all the same, so that it fails with the system's own error. The
+// errno, or not_a_regular_file, on failure.
+std::expected<void, int> read_regular_file_into(const std::string& path, std::string& out);
+
+// The folder at `path`, opened for use as the base of *at calls; the errno on
+// failure.
+std::expected<FileDescriptor, int> open_folder(const std::string& path);
+
+// The folder `name` inside the open folder `dir`, never through a link (ELOOP
+// or ENOTDIR when `name` is one). With `create`, a missing folder is made
+// first (mode 0777 less the umask). The errno on failure.
+std::expected<FileDescriptor, int> open_child_folder(int dir, const std::string& name, bool create);
 
 // Makes `folder` and the missing folders above it, following links; 0, or the
 // errno of the first folder that could not be made (ENOTDIR when a file is in

@@ -19,7 +19,7 @@ struct TempFile {
     int folder;
     const std::string& name;
     bool renamed = false;
-    TempFile(int folder, const std::string& name) : folder(folder), name(name) {}
+    TempFile(int folder_fd, const std::string& file_name) : folder(folder_fd), name(file_name) {}
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     ~TempFile() {

@@ -35,8 +35,8 @@ void NotebookLock::release() noexcept {
 
 void unlock_notebook(NotebookLock lock) { (void)lock; }
 
-LockedNote::LockedNote(const NotebookLock& lock, const NotePath& note) : note(note) {
-    if (!lock.held() || lock.root() != note.root)
+LockedNote::LockedNote(const NotebookLock& lock, const NotePath& path) : note(path) {
+    if (!lock.held() || lock.root() != path.root)
         internal_error("a note handle was made without its notebook's lock");
 }
 

@@ -18,25 +18,18 @@ using namespace notebook_internal;
 
 namespace {
 
-constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
 // The folder `relative` (components below the root), reached one component at
 // a time; a link on the way fails with ELOOP. With `create`, missing folders
 // are made (mode 0777 less the umask).
 std::expected<FileDescriptor, int> open_folder_beneath(const std::string& root,
                                                        std::string_view relative, bool create) {
-    FileDescriptor dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir) return std::unexpected(errno);
+    auto dir = open_folder(root);
+    if (!dir) return dir;
     for (const std::string_view part : path_components(relative)) {
         const std::string name(part);
-        int fd = ::openat(dir.get(), name.c_str(), folder_flags);
-        if (fd < 0 && errno == ENOENT && create) {
-            if (::mkdirat(dir.get(), name.c_str(), 0777) != 0 && errno != EEXIST)
-                return std::unexpected(errno);
-            fd = ::openat(dir.get(), name.c_str(), folder_flags);
-        }
-        if (fd < 0) return std::unexpected(errno);
-        dir = FileDescriptor(fd);
+        auto child = open_child_folder(dir->get(), name, create);
+        if (!child) return child;
+        dir = std::move(child);
     }
     return dir;
 }

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "cli/harness.hpp"
+#include "main/cli/version.hpp"
 
 namespace plonte::cli_test {
 namespace {
@@ -21,9 +22,10 @@ TEST_F(CommandLine, HelpAndVersion) {
         std::string starts_with;
         std::string contains = {};
     };
+    const std::string version_line = "plonte " + std::string(program_version) + "\n";
     const Case cases[] = {
-        {"version", {"--version"}, "plonte 0.2.1\n"},
-        {"short version", {"-V"}, "plonte 0.2.1\n"},
+        {"version", {"--version"}, version_line},
+        {"short version", {"-V"}, version_line},
         {"long root help", {"--help"}, root_long_about, "Usage: plonte <COMMAND>\n"},
         {"help subcommand", {"help"}, root_long_about},
         {"short root help", {"-h"}, "CLI for a local markdown notebook\n\nUsage: plonte <COMMAND>\n"},

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/harness.hpp"
-#include "main/services/settings_loading.hpp"
+#include "main/services/write_order.hpp"
 
 namespace plonte::cli_test {
 namespace {

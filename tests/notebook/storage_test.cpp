@@ -336,7 +336,7 @@ TEST_F(StorageTest, ConcurrentAppendsUnderTheLockLoseNothing) {
 // Version k of a note: a header naming k, then a body that only version k has.
 std::string version_text(int k) {
     return "version " + std::to_string(k) + "\n" +
-           std::string(200000 + k % 7 * 1000, static_cast<char>('a' + k % 26)) + "\n";
+           std::string(static_cast<std::size_t>(200000 + k % 7 * 1000), static_cast<char>('a' + k % 26)) + "\n";
 }
 
 // A writer killed at random moments leaves the old or the new note, never a

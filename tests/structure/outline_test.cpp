@@ -83,7 +83,7 @@ BlockSignature sig(BlockKind::Tag tag, std::size_t depth, std::optional<std::int
     BlockSignature s;
     s.kind.tag = tag;
     s.kind.list_start = start;
-    s.depth = depth;
+    s.depth = static_cast<std::uint32_t>(depth);
     return s;
 }
 

@@ -3,8 +3,12 @@
 #pragma once
 
 #include "main/cli/cli.hpp"
+#include "main/services/read_target.hpp"
 
 namespace plonte {
+
+// The target options as the services take them.
+inline NoteTarget note_target(const TargetArgs& args) { return {args.target, args.name, args.date}; }
 
 int run_config_command(const ConfigCommand& command);
 int run_path_command(const Command::Path& command);

@@ -68,14 +68,14 @@ int write_frontmatter_edit(WriteSession& session, const FrontmatterEdit& edit, b
 
 int run_frontmatter_write(const TargetArgs& target_args, const NotebookArg& notebook_arg,
                           const FrontmatterEdit& edit, bool creates) {
-    return run_write_order(target_args, notebook_arg.notebook, true, [&](WriteSession& session) {
+    return run_write_order(note_target(target_args), notebook_arg.notebook, true, [&](WriteSession& session) {
         return write_frontmatter_edit(session, edit, creates);
     });
 }
 
 int run_frontmatter_get(const FrontmatterCommand::Get& command) {
     std::expected<NotePath, std::string> note =
-        resolve_read_target(command.target_args, command.notebook_arg.notebook);
+        resolve_read_target(note_target(command.target_args), command.notebook_arg.notebook);
     if (!note) return report_error_message(note.error());
     return print_frontmatter_property(command.key, note->path);
 }

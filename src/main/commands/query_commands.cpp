@@ -32,7 +32,7 @@ public:
         if (!open_ || folder != folder_name_) {
             folder_name_ = folder;
             open_ = true;
-            folder_ = FileDescriptor(::open(join_path(root_, folder_name_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            folder_ = open_folder(join_path(root_, folder_name_)).value_or(FileDescriptor());
         }
         if (!folder_) return {AT_FDCWD, join_path(root_, name)};
         return {folder_.get(), slash == std::string::npos ? name : name.substr(slash + 1)};
@@ -45,6 +45,28 @@ private:
     FileDescriptor folder_;
 };
 
+struct NoteNames {
+    std::string root;
+    std::vector<std::string> names;  // notebook-relative, raw bytes, listing order
+};
+
+// Every note of the selected notebook; refuses names holding a line break,
+// since they would break the one-name-per-line output.
+std::expected<NoteNames, std::string> list_note_names(std::optional<std::string> notebook) {
+    auto selected = select_notebook(std::move(notebook));
+    if (!selected) return std::unexpected(std::move(selected.error()));
+    auto names = list_notes(*selected);
+    if (!names) return std::unexpected(names.error().message());
+    for (const std::string& name : *names) {
+        // Invalid bytes never decode to CR or LF, so the raw bytes can be
+        // searched; the message shows the lossy text.
+        if (name.find_first_of("\r\n") != std::string::npos)
+            return std::unexpected("note name \"" + escape_text(display_lossy(name)) +
+                                   "\" contains a line break");
+    }
+    return NoteNames{std::move(selected->root), std::move(*names)};
+}
+
 // The note's bytes exactly as stored; an empty note prints nothing.
 int print_note_contents(const std::string& path) {
     auto text = read_text_file(path);
@@ -56,14 +78,14 @@ int print_note_contents(const std::string& path) {
 }  // namespace
 
 int run_path_command(const Command::Path& command) {
-    auto note = resolve_read_target(command.target_args, command.notebook_arg.notebook);
+    auto note = resolve_read_target(note_target(command.target_args), command.notebook_arg.notebook);
     if (!note) return report_error_message(note.error());
     print_path_line(note->path);
     return 0;
 }
 
 int run_read_command(const Command::Read& command) {
-    auto note = resolve_read_target(command.target_args, command.notebook_arg.notebook);
+    auto note = resolve_read_target(note_target(command.target_args), command.notebook_arg.notebook);
     if (!note) return report_error_message(note.error());
     return print_note_contents(note->path);
 }

@@ -60,13 +60,13 @@ Scope match_scope(const MatchArgs& args) {
 }  // namespace
 
 int run_new_command(const Command::New& command) {
-    const TargetArgs target_args{command.target_args.target, std::nullopt, command.target_args.date};
-    return run_write_order(target_args, command.notebook_arg.notebook, true,
+    const NoteTarget target{command.target_args.target, std::nullopt, command.target_args.date};
+    return run_write_order(target, command.notebook_arg.notebook, true,
                            [](WriteSession& session) { return write_new_note(session); });
 }
 
 int run_append_command(const Command::Append& command) {
-    return run_write_order(command.target_args, command.notebook_arg.notebook, true,
+    return run_write_order(note_target(command.target_args), command.notebook_arg.notebook, true,
                            [&](WriteSession& session) {
                                const Scope scope{command.under, command.under_bullet,
                                                  session.bullet_indent};
@@ -76,7 +76,7 @@ int run_append_command(const Command::Append& command) {
 
 int run_remove_command(const Command::Remove& command) {
     const Scope scope = match_scope(command);
-    return run_write_order(command.target_args, command.notebook_arg.notebook, false,
+    return run_write_order(note_target(command.target_args), command.notebook_arg.notebook, false,
                            [&](WriteSession& session) {
                                return write_bullet_removal(session, command.matched, scope);
                            });
@@ -84,7 +84,7 @@ int run_remove_command(const Command::Remove& command) {
 
 int run_check_command(const MatchArgs& args, bool checked) {
     const Scope scope = match_scope(args);
-    return run_write_order(args.target_args, args.notebook_arg.notebook, false,
+    return run_write_order(note_target(args.target_args), args.notebook_arg.notebook, false,
                            [&](WriteSession& session) {
                                return write_task_state(session, args.matched, scope, checked);
                            });

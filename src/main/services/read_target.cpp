@@ -7,7 +7,7 @@ namespace plonte {
 
 namespace {
 
-bool names_a_note(const TargetArgs& target) { return target.target || target.name; }
+bool names_a_note(const NoteTarget& target) { return target.path || target.name; }
 
 }  // namespace
 
@@ -29,15 +29,15 @@ std::expected<NotePath, std::string> resolve_daily_note_in(const Notebook& noteb
 }
 
 std::expected<NotePath, std::string> resolve_named_note_in(const Notebook& notebook,
-                                                           const TargetArgs& target) {
-    auto note = target.target ? resolve_note_path(notebook, *target.target)
+                                                           const NoteTarget& target) {
+    auto note = target.path ? resolve_note_path(notebook, *target.path)
                               : resolve_note_by_name(notebook, *target.name);
     if (!note) return std::unexpected(note.error().message());
     return std::move(*note);
 }
 
 std::expected<NotePath, std::string> resolve_target(const MergedConfig& merged,
-                                                    const TargetArgs& target) {
+                                                    const NoteTarget& target) {
     if (names_a_note(target)) {
         auto notebook = chosen_notebook(merged);
         if (!notebook) return std::unexpected(std::move(notebook.error()));
@@ -50,7 +50,7 @@ std::expected<NotePath, std::string> resolve_target(const MergedConfig& merged,
     return resolve_daily_note_in(*notebook, merged.config, *day);
 }
 
-std::expected<NotePath, std::string> resolve_read_target(const TargetArgs& target,
+std::expected<NotePath, std::string> resolve_read_target(const NoteTarget& target,
                                                          std::optional<std::string> notebook) {
     if (names_a_note(target)) {
         auto selected = select_notebook(std::move(notebook));

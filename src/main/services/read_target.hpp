@@ -8,11 +8,18 @@
 #include <string>
 
 #include "day/day.hpp"
-#include "main/cli/cli.hpp"
 #include "main/services/settings_loading.hpp"
 #include "notebook/notebook.hpp"
 
 namespace plonte {
+
+// The note a command names, as plain values: the path if set, else the name,
+// else the daily note of the date.
+struct NoteTarget {
+    std::optional<std::string> path;  // relative to the notebook
+    std::optional<std::string> name;  // looked up the way a wikilink is
+    std::optional<std::string> date;  // of the daily note; today when unset
+};
 
 // The day of --date WHEN, or today without one.
 std::expected<Date, std::string> daily_note_date(const std::optional<std::string>& when);
@@ -21,19 +28,19 @@ std::expected<Date, std::string> daily_note_date(const std::optional<std::string
 std::expected<NotePath, std::string> resolve_daily_note_in(const Notebook& notebook,
                                                            const Config& config, Date day);
 
-// TARGET, else --name (one of them is given), in `notebook`.
+// The path, else the name (one of them is given), in `notebook`.
 std::expected<NotePath, std::string> resolve_named_note_in(const Notebook& notebook,
-                                                           const TargetArgs& target);
+                                                           const NoteTarget& target);
 
-// TARGET or --name in the merged settings' notebook, else the daily note of
-// --date WHEN (today without one) with the merged settings.
+// The path or name in the merged settings' notebook, else the daily note of
+// the date (today without one) with the merged settings.
 std::expected<NotePath, std::string> resolve_target(const MergedConfig& merged,
-                                                    const TargetArgs& target);
+                                                    const NoteTarget& target);
 
-// The target of path, read and frontmatter get: TARGET or --name in the
-// --notebook notebook (no settings loaded beyond what selection reads), or
-// the daily note with the merged settings.
-std::expected<NotePath, std::string> resolve_read_target(const TargetArgs& target,
+// The target of path, read and frontmatter get: the path or name in the
+// given notebook (no settings loaded beyond what selection reads), or the
+// daily note with the merged settings.
+std::expected<NotePath, std::string> resolve_read_target(const NoteTarget& target,
                                                          std::optional<std::string> notebook);
 
 }  // namespace plonte

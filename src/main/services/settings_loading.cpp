@@ -1,11 +1,10 @@
-// Settings loading, notebook selection, the lock folder and note-name listing
-// for the commands. Every call reads the environment and the files afresh.
+// Settings loading and notebook selection for the commands. Every call reads
+// the environment and the files afresh.
 #include "main/services/settings_loading.hpp"
 
 #include <cstdlib>
 #include <utility>
 
-#include "text/text.hpp"
 
 namespace plonte {
 
@@ -58,27 +57,6 @@ std::expected<Notebook, std::string> select_notebook(std::optional<std::string> 
     auto opened = open_notebook(*notebook);
     if (!opened) return std::unexpected(opened.error().message());
     return std::move(*opened);
-}
-
-std::expected<std::string, std::string> lock_dir_from_env() {
-    auto dir = locate_lock_dir(env_bytes("XDG_STATE_HOME"), env_bytes("HOME"));
-    if (!dir) return std::unexpected(std::string(no_state_dir_message));
-    return std::move(*dir);
-}
-
-std::expected<NoteNames, std::string> list_note_names(std::optional<std::string> notebook) {
-    auto selected = select_notebook(std::move(notebook));
-    if (!selected) return std::unexpected(std::move(selected.error()));
-    auto names = list_notes(*selected);
-    if (!names) return std::unexpected(names.error().message());
-    for (const std::string& name : *names) {
-        // Invalid bytes never decode to CR or LF, so the raw bytes can be
-        // searched; the message shows the lossy text.
-        if (name.find_first_of("\r\n") != std::string::npos)
-            return std::unexpected("note name \"" + escape_text(display_lossy(name)) +
-                                   "\" contains a line break");
-    }
-    return NoteNames{std::move(selected->root), std::move(*names)};
 }
 
 }  // namespace plonte

@@ -1,13 +1,13 @@
 // What a command works with, taken from the environment and its --notebook
-// option: the merged settings, the notebook, the lock folder and the note
-// names. Each returns its result or a finished message text for the caller to
-// report; none prints, locks or writes.
+// option: the merged settings and the notebook. Each returns its result or a
+// finished message text for the caller to report; none prints, locks or
+// writes.
 #pragma once
 
 #include <expected>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "config/config.hpp"
 #include "notebook/notebook.hpp"
@@ -18,8 +18,6 @@ inline constexpr std::string_view no_config_dir_message =
     "cannot locate the config directory: neither XDG_CONFIG_HOME nor HOME is set";
 inline constexpr std::string_view no_notebook_message =
     "no notebook: pass --notebook or set the default-notebook config key";
-inline constexpr std::string_view no_state_dir_message =
-    "cannot locate the state directory: neither XDG_STATE_HOME nor HOME is set";
 
 // An environment variable's raw bytes; nullopt when it is not set.
 std::optional<std::string> env_bytes(const char* name);
@@ -45,16 +43,5 @@ std::expected<Notebook, std::string> chosen_notebook(const MergedConfig& merged)
 
 // Opens the given folder, or the per-user default-notebook when there is none.
 std::expected<Notebook, std::string> select_notebook(std::optional<std::string> notebook);
-
-std::expected<std::string, std::string> lock_dir_from_env();
-
-struct NoteNames {
-    std::string root;
-    std::vector<std::string> names;  // notebook-relative, raw bytes, listing order
-};
-
-// Every note of the selected notebook; refuses names holding a line break,
-// since they would break the one-name-per-line output.
-std::expected<NoteNames, std::string> list_note_names(std::optional<std::string> notebook);
 
 }  // namespace plonte

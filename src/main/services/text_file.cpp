@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <unistd.h>
 
 #include "fs/fs.hpp"
 #include "text/text.hpp"
@@ -34,22 +33,6 @@ std::size_t character_start(std::string_view text, std::size_t pos) {
     return pos;
 }
 
-// Fills `buffer` from `fd` up to `size` bytes; false at the end of the file.
-std::expected<bool, int> fill(int fd, std::string& buffer, std::size_t size) {
-    while (buffer.size() < size) {
-        const std::size_t used = buffer.size();
-        ssize_t n = 0;
-        buffer.resize_and_overwrite(size, [&](char* data, std::size_t capacity) {
-            do n = ::read(fd, data + used, capacity - used);
-            while (n < 0 && errno == EINTR);
-            return used + static_cast<std::size_t>(std::max<ssize_t>(n, 0));
-        });
-        if (n < 0) return std::unexpected(errno);
-        if (n == 0) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::expected<NoteMatch, FileReadError> search_file(int dir_fd, const std::string& path,
@@ -62,7 +45,7 @@ std::expected<NoteMatch, FileReadError> search_file(int dir_fd, const std::strin
     window = std::max(window, 4 * overlap);
     bool found = false;
     while (true) {
-        auto more = fill(fd.get(), buffer, window);
+        auto more = read_up_to(fd.get(), buffer, window);
         if (!more) return std::unexpected(FileReadError{more.error()});
         if (!*more) break;
         // The last, possibly partial, character waits for the next window.

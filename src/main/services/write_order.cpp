@@ -14,22 +14,25 @@ namespace plonte {
 
 namespace {
 
+constexpr std::string_view no_state_dir_message =
+    "cannot locate the state directory: neither XDG_STATE_HOME nor HOME is set";
+
 struct Resolved {
     NotebookLock lock;
     NotePath note;
     DailySeed seed;
 };
 
-// TARGET, --name or the daily note, in the notebook of the merged settings:
-// the notebook's lock, then the note under the lock, then the daily seed.
-std::expected<Resolved, std::string> resolve_write_target(const TargetArgs& target_args,
+// The path, name or daily note, in the notebook of the merged settings: the
+// notebook's lock, then the note under the lock, then the daily seed.
+std::expected<Resolved, std::string> resolve_write_target(const NoteTarget& target,
                                                           const MergedConfig& merged,
                                                           const std::string& lock_dir,
                                                           bool seed_wanted) {
-    const bool daily = !target_args.target && !target_args.name;
+    const bool daily = !target.path && !target.name;
     std::optional<Date> day;
     if (daily) {
-        std::expected<Date, std::string> parsed = daily_note_date(target_args.date);
+        std::expected<Date, std::string> parsed = daily_note_date(target.date);
         if (!parsed) return std::unexpected(std::move(parsed.error()));
         day = *parsed;
     }
@@ -39,7 +42,7 @@ std::expected<Resolved, std::string> resolve_write_target(const TargetArgs& targ
     if (!lock) return std::unexpected(lock.error().message());
     // Returning drops the lock, so a failed resolution releases it.
     if (!daily) {
-        std::expected<NotePath, std::string> note = resolve_named_note_in(*notebook, target_args);
+        std::expected<NotePath, std::string> note = resolve_named_note_in(*notebook, target);
         if (!note) return std::unexpected(std::move(note.error()));
         return Resolved{std::move(*lock), std::move(*note), DailySeed{DailySeed::None{}}};
     }
@@ -52,7 +55,13 @@ std::expected<Resolved, std::string> resolve_write_target(const TargetArgs& targ
 
 }  // namespace
 
-int run_write_order(const TargetArgs& target_args, std::optional<std::string> notebook,
+std::expected<std::string, std::string> lock_dir_from_env() {
+    auto dir = locate_lock_dir(env_bytes("XDG_STATE_HOME"), env_bytes("HOME"));
+    if (!dir) return std::unexpected(std::string(no_state_dir_message));
+    return std::move(*dir);
+}
+
+int run_write_order(const NoteTarget& target, std::optional<std::string> notebook,
                     bool seed_wanted, const WriteRunner& runner) {
     std::expected<std::string, std::string> lock_dir = lock_dir_from_env();
     if (!lock_dir) return report_error_message(lock_dir.error());
@@ -63,7 +72,7 @@ int run_write_order(const TargetArgs& target_args, std::optional<std::string> no
     const StampSettings stamp_settings = make_stamp_settings(merged->config);
 
     std::expected<Resolved, std::string> resolved =
-        resolve_write_target(target_args, *merged, *lock_dir, seed_wanted);
+        resolve_write_target(target, *merged, *lock_dir, seed_wanted);
     if (!resolved) return report_error_message(resolved.error());
 
     const LockedNote locked(resolved->lock, resolved->note);

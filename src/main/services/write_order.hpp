@@ -3,17 +3,22 @@
 // daily seed, then the command's own runner with the lock held.
 #pragma once
 
+#include <expected>
 #include <functional>
 #include <optional>
 #include <string>
 
-#include "main/cli/cli.hpp"
 #include "main/services/daily_seed.hpp"
+#include "main/services/read_target.hpp"
 #include "main/services/stamp_settings.hpp"
 #include "notebook/notebook.hpp"
 #include "structure/structure.hpp"
 
 namespace plonte {
+
+// The lock folder located from XDG_STATE_HOME and HOME, or the message that
+// neither is set.
+std::expected<std::string, std::string> lock_dir_from_env();
 
 // What a write runner gets once the note is resolved under the lock.
 struct WriteSession {
@@ -27,11 +32,11 @@ struct WriteSession {
 
 using WriteRunner = std::function<int(WriteSession&)>;
 
-// Runs the write order for TARGET, --name or the daily note and hands the
-// locked note to `runner`; the lock is released after it returned. Returns
-// the exit status: the runner's, or 1 after reporting the failing step.
-// `seed_wanted`: a missing daily note starts from the daily template.
-int run_write_order(const TargetArgs& target_args, std::optional<std::string> notebook,
+// Runs the write order for the target's path, name or daily note and hands
+// the locked note to `runner`; the lock is released after it returned.
+// Returns the exit status: the runner's, or 1 after reporting the failing
+// step. `seed_wanted`: a missing daily note starts from the daily template.
+int run_write_order(const NoteTarget& target, std::optional<std::string> notebook,
                     bool seed_wanted, const WriteRunner& runner);
 
 // Prints the note's path as the result of a successful write; status 0.
