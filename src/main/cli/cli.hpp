@@ -92,13 +92,18 @@ struct FrontmatterCommand {
     std::variant<Get, Set, Unset, Add, Remove> value;
 };
 
-// The arguments shared by remove, check and uncheck.
-struct MatchArgs {
-    std::string matched;
+// Where a structure edit works: the heading and bullet path, the note and
+// its notebook; shared by append, remove, check and uncheck.
+struct PlaceArgs {
     std::vector<std::string> under;
     std::vector<std::string> under_bullet;
     TargetArgs target_args;
     NotebookArg notebook_arg;
+};
+
+// The arguments shared by remove, check and uncheck.
+struct MatchArgs : PlaceArgs {
+    std::string matched;
 };
 
 struct Command {
@@ -128,12 +133,8 @@ struct Command {
         NewTargetArgs target_args;
         NotebookArg notebook_arg;
     };
-    struct Append {
+    struct Append : PlaceArgs {
         std::string text;
-        std::vector<std::string> under;
-        std::vector<std::string> under_bullet;
-        TargetArgs target_args;
-        NotebookArg notebook_arg;
     };
     struct Remove : MatchArgs {};
     struct Check : MatchArgs {};

@@ -85,17 +85,20 @@ Decoded<FrontmatterCommand> decode_frontmatter(Matches& parent) {
         FrontmatterCommand::Remove{std::move(*key), std::move(*second), read_target_args(*m), read_notebook_arg(*m)}};
 }
 
+PlaceArgs read_place_args(Matches& m) {
+    PlaceArgs place;
+    place.under = m.take_all("under", ValueType::Text);
+    place.under_bullet = m.take_all("under_bullet", ValueType::Text);
+    place.target_args = read_target_args(m);
+    place.notebook_arg = read_notebook_arg(m);
+    return place;
+}
+
 template <class T>
 Decoded<T> decode_match(Matches& m) {
     auto matched = required_text(m, "matched");
     if (!matched) return std::unexpected(std::move(matched.error()));
-    T result;
-    result.matched = std::move(*matched);
-    result.under = m.take_all("under", ValueType::Text);
-    result.under_bullet = m.take_all("under_bullet", ValueType::Text);
-    result.target_args = read_target_args(m);
-    result.notebook_arg = read_notebook_arg(m);
-    return result;
+    return T{{read_place_args(m), std::move(*matched)}};
 }
 
 template <class T>
@@ -124,9 +127,7 @@ Decoded<Command> decode_command(const std::string& name, Matches& m) {
     if (name == "append") {
         auto text = required_text(m, "text");
         if (!text) return std::unexpected(std::move(text.error()));
-        return Command{Command::Append{std::move(*text), m.take_all("under", ValueType::Text),
-                                       m.take_all("under_bullet", ValueType::Text), read_target_args(m),
-                                       read_notebook_arg(m)}};
+        return Command{Command::Append{read_place_args(m), std::move(*text)}};
     }
     if (name == "remove") return wrap(decode_match<Command::Remove>(m));
     if (name == "check") return wrap(decode_match<Command::Check>(m));
