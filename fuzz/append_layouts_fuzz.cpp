@@ -31,7 +31,7 @@ std::vector<Scope> scopes_of(const NoteView& view, Controls& controls) {
     }
     for (const Range& item : view.outline.items) {
         if (scopes.size() >= max_scopes) return scopes;
-        const Range text = bullet_text_range(view.body, item);
+        const Range text = bullet_text_range(view.lines, item);
         scopes.push_back(Scope{{}, {std::string(view.body.substr(text.start, text.end - text.start))},
                                BulletIndent::Tab});
     }
