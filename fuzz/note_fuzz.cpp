@@ -1,10 +1,12 @@
 // A note's frontmatter: any text splits and joins back byte for byte, and
 // each property edit and the stamping either refuse (leaving the text alone)
-// or give a note that reads back as the edit promised, with the body kept.
+// or give a note that reads back as the edit promised, with the body kept and
+// no byte outside the edited property changed.
 #include <algorithm>
 
 #include "frontmatter/internal.hpp"
 #include "fuzz_input.hpp"
+#include "support/property_span.hpp"
 
 namespace {
 
@@ -53,6 +55,25 @@ void check_text_value(std::string_view note, std::string_view key, std::string_v
                 note);
 }
 
+// An edit changes only the bytes of the edited property (or, dropping the
+// block, only its fences and the property go) and never the body.
+void check_local(std::string_view before, std::string_view after, std::string_view key) {
+    const NoteParts old_parts = parse_note(before);
+    const NoteParts new_parts = parse_note(after);
+    if (old_parts.frontmatter && !new_parts.frontmatter) {
+        fuzz::check(after == old_parts.prefix + old_parts.body, "dropping the block changed more", after);
+        return;
+    }
+    const test_support::Span span = test_support::property_span(before, key);
+    const std::size_t tail = before.size() - span.end;
+    fuzz::check(after.size() >= span.begin + tail, "the edit cut into other bytes", after);
+    fuzz::check(after.substr(0, span.begin) == before.substr(0, span.begin), "bytes before the property changed",
+                after);
+    fuzz::check(after.substr(after.size() - tail) == before.substr(span.end), "bytes after the property changed",
+                after);
+    fuzz::check(new_parts.body == old_parts.body, "the edit changed the body", after);
+}
+
 std::vector<std::string> list_items(std::string_view note, std::string_view key) {
     auto got = get_property(note, key);
     fuzz::check(got.has_value() && got->has_value(), "list property not found", note);
@@ -77,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_parse(*set);
         check_text_value(*set, key, value);
         check_body_kept(note, *set);
+        check_local(note, *set, key);
     }
 
     if (auto unset = unset_property(note, key)) {
@@ -84,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto got = get_property(*unset, key);
         fuzz::check(got.has_value() && !got->has_value(), "unset property still there", *unset);
         check_body_kept(note, *unset);
+        check_local(note, *unset, key);
         if (*unset != note)
             fuzz::check(has_frontmatter(note), "unset changed a note without block");
     }
@@ -93,18 +116,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto items = list_items(*added, key);
         fuzz::check(std::ranges::count(items, value) >= 1, "added item missing", *added);
         check_body_kept(note, *added);
+        check_local(note, *added, key);
         // Adding it once more changes nothing.
         auto again = add_list_item(*added, key, value);
         fuzz::check(again.has_value() && *again == *added, "second add changed the note", *added);
     }
 
-    if (auto removed = remove_list_item(note, key, value)) {
+    // An item the list holds, when the control bytes ask for one.
+    std::string item(value);
+    if (const auto got = get_property(note, key); got && *got && (*got)->as_list() && controls.flag()) {
+        const auto& items = (*got)->as_list()->items;
+        if (!items.empty()) item = items[controls.below(items.size())];
+    }
+    if (auto removed = remove_list_item(note, key, item)) {
         check_parse(*removed);
         if (*removed != note) {
             auto items = list_items(*removed, key);
-            fuzz::check(std::ranges::count(items, value) == 0, "removed item still there",
+            fuzz::check(std::ranges::count(items, item) == 0, "removed item still there",
                         *removed);
             check_body_kept(note, *removed);
+            check_local(note, *removed, key);
         }
     }
 
@@ -114,6 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool had_block = has_frontmatter(note) && controls.flag();
         std::string stamped = stamp_note(note, had_block, *stamp);
         check_parse(stamped);
+        if (had_block == has_frontmatter(note))
+            fuzz::check(parse_note(stamped).body == parts.body, "stamping changed the body", stamped);
         if (stamped != note) {
             check_text_value(stamped, updated, value);
             check_body_kept(note, stamped);

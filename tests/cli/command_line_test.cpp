@@ -134,9 +134,14 @@ TEST_F(CommandLine, UsageErrors) {
         {"name not UTF-8", {"read", "--name", "\xff"},
          "error: invalid UTF-8 was detected in the value of '--name <NAME>'"},
     };
-    for (const Case& c : cases) {
+    // None of them gets past the command line, so they may run side by side.
+    std::vector<std::vector<std::string>> arg_lists;
+    for (const Case& c : cases) arg_lists.push_back(c.args);
+    const std::vector<RunResult> results = run_each(arg_lists);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const RunResult& r = results[i];
         SCOPED_TRACE(c.name);
-        const RunResult r = run(c.args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(r.err.starts_with(c.error + "\n")) << r.err;

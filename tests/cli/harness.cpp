@@ -1,10 +1,12 @@
 // Child processes with captured streams, and the temporary-folder fixture.
 #include "cli/harness.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -130,6 +132,20 @@ void CliTest::SetUp() {
 
 RunResult CliTest::run(const std::vector<std::string>& args) const {
     return run_plonte(args, RunOptions{env, cwd, close_stdout, closed_descriptors, limits, alarm_seconds});
+}
+
+std::vector<RunResult> CliTest::run_each(const std::vector<std::vector<std::string>>& arg_lists) const {
+    std::vector<RunResult> results(arg_lists.size());
+    std::atomic<std::size_t> next{0};
+    const auto worker = [&] {
+        for (std::size_t i = next++; i < arg_lists.size(); i = next++) results[i] = run(arg_lists[i]);
+    };
+    // Each launch mostly waits on its child, so a few at once cut the wall
+    // time on any machine without crowding a busy one.
+    std::vector<std::thread> workers;
+    for (int n = 0; n < 4; ++n) workers.emplace_back(worker);
+    for (std::thread& w : workers) w.join();
+    return results;
 }
 
 void CliTest::write_file(const std::string& path, const std::string& contents) {

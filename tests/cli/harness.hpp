@@ -71,6 +71,10 @@ protected:
     // Runs plonte with `env`, working folder `cwd` (default: root),
     // and the other run options of the same names.
     RunResult run(const std::vector<std::string>& args) const;
+    // Runs each command line as run() does, a few at a time, for cases that
+    // share no state a command could change; results in the order given.
+    // The caller checks them, in its own thread, as gtest wants.
+    std::vector<RunResult> run_each(const std::vector<std::vector<std::string>>& arg_lists) const;
 
     std::string note_path(const std::string& relative) const { return notebook + "/" + relative; }
     // The per-user settings file under HOME.

@@ -1,5 +1,7 @@
-// Properties over many generated notes: joining a parsed note gives its text
-// back, and a successful edit changes only the bytes of the edited property.
+// Properties over generated notes: joining a parsed note gives its text back,
+// and a successful edit changes only the bytes of the edited property. The
+// notes here are a fixed sample; the note fuzz target (fuzz/note_fuzz.cpp)
+// checks the same on any note.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +9,7 @@
 
 #include "frontmatter/internal.hpp"
 #include "support/commonmark_examples.hpp"
+#include "support/property_span.hpp"
 
 namespace plonte {
 namespace {
@@ -78,29 +81,6 @@ std::string generate_note(Rng& rng) {
     return text;
 }
 
-struct Span {
-    std::size_t begin;
-    std::size_t end;
-};
-
-// Where the property `key` stands in the text, or where a new one would go.
-Span property_span(std::string_view text, std::string_view key) {
-    const NoteParts parts = parse_note(text);
-    if (!parts.frontmatter) return {parts.prefix.size(), parts.prefix.size()};
-    std::size_t offset = parts.prefix.size() + parts.frontmatter->open.size();
-    for (const BlockEntry& entry : parts.frontmatter->entries) {
-        std::size_t size = 0;
-        if (const auto* line = entry.as_line()) {
-            size = line->text.size();
-        } else {
-            for (const std::string& l : entry.as_property()->lines) size += l.size();
-            if (entry.as_property()->key == key) return {offset, offset + size};
-        }
-        offset += size;
-    }
-    return {offset, offset};
-}
-
 void check_edit(std::string_view before, const std::string& after, std::string_view key) {
     const NoteParts old_parts = parse_note(before);
     const NoteParts new_parts = parse_note(after);
@@ -109,7 +89,7 @@ void check_edit(std::string_view before, const std::string& after, std::string_v
         EXPECT_EQ(after, old_parts.prefix + old_parts.body);
         return;
     }
-    const Span span = property_span(before, key);
+    const test_support::Span span = test_support::property_span(before, key);
     ASSERT_GE(after.size(), span.begin + (before.size() - span.end));
     EXPECT_EQ(after.substr(0, span.begin), before.substr(0, span.begin));
     EXPECT_EQ(after.substr(after.size() - (before.size() - span.end)), before.substr(span.end));
@@ -130,13 +110,13 @@ int list_count_after_edit(const std::string& text, const std::string& key,
 TEST(Generated, RoundTripAndLocalEdits) {
     Rng rng(20240506);
     std::vector<std::string> notes;
-    for (int i = 0; i < 4000; ++i) notes.push_back(generate_note(rng));
+    for (int i = 0; i < 400; ++i) notes.push_back(generate_note(rng));
     for (const auto& example :
          test_support::read_commonmark_examples(test_support::commonmark_examples_path())) {
         notes.push_back(example.markdown);
         notes.push_back("---\n" + example.markdown);
     }
-    ASSERT_GT(notes.size(), 4000u + 652u);
+    ASSERT_GT(notes.size(), 400u + 652u);
 
     for (const std::string& note : notes) {
         SCOPED_TRACE(::testing::PrintToString(note));

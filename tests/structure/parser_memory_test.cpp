@@ -3,17 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <new>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "structure/cmark_arena.hpp"
 #include "structure/markdown.hpp"
+#include "support/arena_blocks.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define PLONTE_ADDRESS_LIMIT_WORKS 0  // the sanitizer reserves address space of its own
@@ -67,18 +65,9 @@ TEST(ParserMemory, LargeAndSmallBuffers) {
 // The parser's calls in a random order, small and large, with sizes that
 // cut freed blocks and grow blocks in place: every live block keeps its own
 // bytes, and a block handed out zeroed is zero, also in a later arena that
-// reuses the chunks of this one.
+// reuses the chunks of this one. A fixed sample; the arena fuzz target
+// (fuzz/arena_fuzz.cpp) tries any order.
 TEST(ParserMemory, BlocksKeepTheirBytes) {
-    struct Block {
-        unsigned char* data;
-        std::size_t size;
-        unsigned char fill;
-    };
-    const auto intact = [](const Block& b) {
-        for (std::size_t i = 0; i < b.size; ++i)
-            if (b.data[i] != b.fill) return false;
-        return true;
-    };
     std::mt19937 random(7);
     const auto any_size = [&] {
         const std::size_t kinds[] = {1, 8, 24, 40, 120, 500, 4'000, 16'383, 16'384, 40'000};
@@ -89,36 +78,24 @@ TEST(ParserMemory, BlocksKeepTheirBytes) {
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         CmarkArena arena;
-        cmark_mem* mem = arena.mem();
-        std::vector<Block> live;
-        unsigned char next_fill = 1;
-        for (int step = 0; step < 20'000; ++step) {
+        test_support::FilledBlocks blocks(arena.mem());
+        for (int step = 0; step < 1'000; ++step) {
             const unsigned op = random() % 4;
-            if (op < 2 || live.empty()) {
-                const std::size_t size = any_size();
-                auto* data = static_cast<unsigned char*>(mem->calloc(1, size));
-                ASSERT_TRUE(std::all_of(data, data + size, [](unsigned char c) { return c == 0; }));
-                live.push_back({data, size, next_fill++});
-                std::memset(data, live.back().fill, size);
+            if (op < 2 || blocks.count() == 0) {
+                ASSERT_TRUE(blocks.add(any_size()));
+                continue;
+            }
+            const std::size_t k = random() % blocks.count();
+            ASSERT_TRUE(blocks.intact(k));
+            if (op == 2) {
+                // Grow by a little (in place when it is the newest) or a lot.
+                const std::size_t size = random() % 2 ? blocks.size(k) + 1 + random() % 64 : any_size();
+                ASSERT_TRUE(blocks.resize(k, size));
             } else {
-                const std::size_t k = random() % live.size();
-                Block& b = live[k];
-                ASSERT_TRUE(intact(b));
-                if (op == 2) {
-                    // Grow by a little (in place when it is the newest) or a lot.
-                    const std::size_t size = random() % 2 ? b.size + 1 + random() % 64 : any_size();
-                    b.data = static_cast<unsigned char*>(mem->realloc(b.data, size));
-                    ASSERT_TRUE(intact({b.data, std::min(b.size, size), b.fill}));
-                    b.size = size;
-                    std::memset(b.data, b.fill, size);
-                } else {
-                    mem->free(b.data);
-                    live[k] = live.back();
-                    live.pop_back();
-                }
+                blocks.free(k);
             }
         }
-        for (const Block& b : live) ASSERT_TRUE(intact(b));
+        ASSERT_TRUE(blocks.all_intact());
     }
 }
 

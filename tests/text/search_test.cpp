@@ -56,6 +56,8 @@ TEST(NoteSearch, CharactersWhoseFoldingYieldsAscii) {
 // in any case, characters that fold to ASCII, characters that do not, long
 // ASCII runs that cross the fast paths' widths, and sometimes a bad byte.
 // Queries are cut from the folded note (so most match) or from other notes.
+// A fixed sample; the search fuzz target (fuzz/search_fuzz.cpp) tries any
+// note and query.
 TEST(NoteSearch, AgreesWithFoldingTheWholeNote) {
     const std::vector<std::string> pieces = {
         "the ", "The ", "THE ", "xylophonist", "Xylophonist ", "s", "S", "ss", "fi", "ffi", "k ", "i",
@@ -72,7 +74,7 @@ TEST(NoteSearch, AgreesWithFoldingTheWholeNote) {
         if (pick(10) == 0 && !text.empty()) text.insert(pick(text.size()), 1, static_cast<char>(0x80 + pick(0x80)));
         return text;
     };
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 300; ++round) {
         const std::string text = make_note();
         std::string source = make_note();
         if (pick(2) == 0) source = text;
