@@ -102,7 +102,11 @@ private:
     const LineIndex& lines_;
     Outline outline_;
     std::size_t quote_depth_ = 0;
-    std::vector<std::size_t> item_columns_;  // of the open items, innermost last
+    struct OpenItem {
+        Range range;
+        std::size_t column;  // SIZE_MAX until it is needed
+    };
+    std::vector<OpenItem> open_items_;  // innermost last
 };
 
 // The block signatures of a parse, handed to `signature` one by one in
@@ -132,7 +136,6 @@ private:
 };
 
 std::vector<BlockSignature> collect_block_signatures(std::string_view text);
-std::vector<Range> code_block_ranges(std::span<const BlockSignature> signatures);
 std::size_t count_headings(std::span<const BlockSignature> signatures);
 std::vector<HeadingMark> collect_headings_shifted(std::span<const BlockSignature> signatures,
                                                   std::size_t point, std::size_t length);

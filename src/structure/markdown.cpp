@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "structure/cmark_arena.hpp"
@@ -192,8 +193,6 @@ void parse_markdown(const LineIndex& breaks, MdEventSink& sink) {
         doc = cmark_parser_finish(parser);
     });
     if (doc == nullptr) internal_error("the Markdown parser gave no document");
-    cmark_iter* iter = nullptr;
-    guarded(arena, [&] { iter = cmark_iter_new(doc); });
     const LineMap lines(breaks);
 
     // Ranges of the open block elements, innermost last: a child never runs
@@ -207,7 +206,7 @@ void parse_markdown(const LineIndex& breaks, MdEventSink& sink) {
     // text run over trailing blank lines. A block never runs into its
     // parent's end or its next sibling's line, and neither a heading nor a
     // block quote holds a blank line.
-    const auto range_of = [&](cmark_node* node) {
+    const auto range_of = [&](cmark_node* node, cmark_node_type type) {
         const Range& parent = open.back();
         const int first = cmark_node_get_start_line(node);
         std::size_t start = lines.offset(first, cmark_node_get_start_column(node));
@@ -218,68 +217,96 @@ void parse_markdown(const LineIndex& breaks, MdEventSink& sink) {
         }
         start = std::clamp(start, parent.start, parent.end);
         end = std::clamp(end, start, parent.end);
-        const cmark_node_type type = cmark_node_get_type(node);
         if (type == CMARK_NODE_HEADING || type == CMARK_NODE_BLOCK_QUOTE)
             end = std::min(end, end_of_line(breaks, breaks.trimmed_end(start, end)));
         return Range{start, end};
     };
-    const auto inline_leaf = [&](Range r) {
-        sink.event(make_event(MdPhase::Leaf, MdTag::Inline, r.start, breaks.trimmed_end(r.start, r.end)));
+    const auto tag_of = [](cmark_node_type type) -> std::optional<MdTag> {
+        switch (type) {
+            case CMARK_NODE_PARAGRAPH: return MdTag::Paragraph;
+            case CMARK_NODE_HEADING: return MdTag::Heading;
+            case CMARK_NODE_BLOCK_QUOTE: return MdTag::BlockQuote;
+            case CMARK_NODE_LIST: return MdTag::List;
+            case CMARK_NODE_ITEM: return MdTag::Item;
+            case CMARK_NODE_CODE_BLOCK: return MdTag::CodeBlock;
+            case CMARK_NODE_HTML_BLOCK: return MdTag::HtmlBlock;
+            case CMARK_NODE_THEMATIC_BREAK: return MdTag::Rule;
+            default: return std::nullopt;  // inlines, and block kinds the parser never makes
+        }
+    };
+    const auto with_details = [](MdEvent e, cmark_node* node) {
+        if (e.tag == MdTag::Heading) e.level = cmark_node_get_heading_level(node);
+        if (e.tag == MdTag::List && cmark_node_get_list_type(node) == CMARK_ORDERED_LIST)
+            e.list_start = cmark_node_get_list_start(node);
+        return e;
     };
 
-    cmark_event_type ev;
-    while ((ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
-        cmark_node* node = cmark_iter_get_node(iter);
-        const cmark_node_type type = cmark_node_get_type(node);
-        MdTag tag;
-        switch (type) {
-            case CMARK_NODE_PARAGRAPH: tag = MdTag::Paragraph; break;
-            case CMARK_NODE_HEADING: tag = MdTag::Heading; break;
-            case CMARK_NODE_BLOCK_QUOTE: tag = MdTag::BlockQuote; break;
-            case CMARK_NODE_LIST: tag = MdTag::List; break;
-            case CMARK_NODE_ITEM: tag = MdTag::Item; break;
-            case CMARK_NODE_CODE_BLOCK: tag = MdTag::CodeBlock; break;
-            case CMARK_NODE_HTML_BLOCK: tag = MdTag::HtmlBlock; break;
-            case CMARK_NODE_THEMATIC_BREAK: tag = MdTag::Rule; break;
-            default: continue;  // the document, inlines
-        }
-
+    // Only block nodes are visited: the inlines of a paragraph or heading
+    // are never looked at, so the walk does not descend into them.
+    const auto enter = [&](cmark_node* node, cmark_node_type type, MdTag tag) {
+        const Range r = range_of(node, type);
         if (tag == MdTag::Rule) {
-            const Range r = range_of(node);
             sink.event(make_event(MdPhase::Leaf, MdTag::Rule, r.start, r.end));
-            continue;
+            return;
         }
-        if (tag == MdTag::CodeBlock || tag == MdTag::HtmlBlock) {  // leaves in cmark: no exit event
-            const Range r = range_of(node);
+        if (tag == MdTag::CodeBlock || tag == MdTag::HtmlBlock) {
             MdEvent e = make_event(MdPhase::Start, tag, r.start, r.end);
             e.fenced = tag == MdTag::CodeBlock && is_fenced(arena, node, text.substr(r.start));
             sink.event(e);
             e.phase = MdPhase::End;
             sink.event(e);
-            continue;
+            return;
         }
-
-        const bool hidden = tag == MdTag::Paragraph && is_hidden_paragraph(node);
-        if (ev == CMARK_EVENT_ENTER) {
-            const Range r = range_of(node);
-            MdEvent e = make_event(MdPhase::Start, tag, r.start, r.end);
-            if (tag == MdTag::Heading) e.level = cmark_node_get_heading_level(node);
-            if (tag == MdTag::List && cmark_node_get_list_type(node) == CMARK_ORDERED_LIST)
-                e.list_start = cmark_node_get_list_start(node);
-            open.push_back(r);
+        if (tag == MdTag::Paragraph || tag == MdTag::Heading) {
+            const bool hidden = tag == MdTag::Paragraph && is_hidden_paragraph(node);
+            const MdEvent e = with_details(make_event(MdPhase::Start, tag, r.start, r.end), node);
             if (!hidden) sink.event(e);
-            if (tag == MdTag::Paragraph || tag == MdTag::Heading) inline_leaf(r);
-        } else {
-            if (open.size() <= 1) internal_error("unbalanced Markdown events");
-            const Range r = open.back();
-            open.pop_back();
+            sink.event(make_event(MdPhase::Leaf, MdTag::Inline, r.start, breaks.trimmed_end(r.start, r.end)));
             if (!hidden) {
-                MdEvent e = make_event(MdPhase::End, tag, r.start, r.end);
-                if (tag == MdTag::Heading) e.level = cmark_node_get_heading_level(node);
-                if (tag == MdTag::List && cmark_node_get_list_type(node) == CMARK_ORDERED_LIST)
-                    e.list_start = cmark_node_get_list_start(node);
-                sink.event(e);
+                MdEvent end = e;
+                end.phase = MdPhase::End;
+                sink.event(end);
             }
+            return;
+        }
+        open.push_back(r);
+        sink.event(with_details(make_event(MdPhase::Start, tag, r.start, r.end), node));
+    };
+    // The end of a block quote, list or item whose children are done.
+    const auto leave = [&](cmark_node* node, MdTag tag) {
+        if (open.size() <= 1) internal_error("unbalanced Markdown events");
+        const Range r = open.back();
+        open.pop_back();
+        sink.event(with_details(make_event(MdPhase::End, tag, r.start, r.end), node));
+    };
+    const auto is_container = [](MdTag tag) {
+        return tag == MdTag::BlockQuote || tag == MdTag::List || tag == MdTag::Item;
+    };
+
+    cmark_node* node = cmark_node_first_child(doc);
+    while (node != nullptr) {
+        const std::optional<MdTag> tag = tag_of(cmark_node_get_type(node));
+        if (tag) enter(node, cmark_node_get_type(node), *tag);
+        if (tag && is_container(*tag)) {
+            if (cmark_node* child = cmark_node_first_child(node); child != nullptr) {
+                node = child;
+                continue;
+            }
+            leave(node, *tag);
+        }
+        // On to the next sibling, ending every container left on the way up.
+        while (node != nullptr) {
+            if (cmark_node* next = cmark_node_next(node); next != nullptr) {
+                node = next;
+                break;
+            }
+            node = cmark_node_parent(node);
+            if (node == doc || node == nullptr) {
+                node = nullptr;
+                break;
+            }
+            if (const std::optional<MdTag> up = tag_of(cmark_node_get_type(node)); up && is_container(*up))
+                leave(node, *up);
         }
     }
 }

@@ -42,11 +42,18 @@ std::size_t map_through_cut(std::size_t p, Range cut) {
 }  // namespace
 
 void OutlineBuilder::event(const MdEvent& e) {
-    const auto innermost_column = [&] { return item_columns_.empty() ? 0 : item_columns_.back(); };
+    // An item's content column is worked out only when a block that needs
+    // it (fenced code, HTML) is found inside the item.
+    const auto innermost_column = [&] {
+        if (open_items_.empty()) return std::size_t{0};
+        OpenItem& item = open_items_.back();
+        if (item.column == SIZE_MAX) item.column = item_content_column(lines_, item.range);
+        return item.column;
+    };
     if (e.phase == MdPhase::Start) {
         switch (e.tag) {
             case MdTag::Heading:
-                if (quote_depth_ == 0 && item_columns_.empty())
+                if (quote_depth_ == 0 && open_items_.empty())
                     outline_.headings.push_back({e.start, e.end, e.level});
                 break;
             case MdTag::BlockQuote:
@@ -62,13 +69,13 @@ void OutlineBuilder::event(const MdEvent& e) {
                 break;
             case MdTag::Item:
                 if (quote_depth_ == 0) outline_.items.push_back({e.start, e.end});
-                item_columns_.push_back(item_content_column(lines_, {e.start, e.end}));
+                open_items_.push_back({{e.start, e.end}, SIZE_MAX});
                 break;
             default: break;
         }
     } else if (e.phase == MdPhase::End) {
         if (e.tag == MdTag::BlockQuote && quote_depth_ > 0) --quote_depth_;
-        if (e.tag == MdTag::Item && !item_columns_.empty()) item_columns_.pop_back();
+        if (e.tag == MdTag::Item && !open_items_.empty()) open_items_.pop_back();
     }
 }
 
@@ -88,13 +95,6 @@ std::vector<BlockSignature> collect_block_signatures(std::string_view text) {
     SignatureBuilder builder(signatures);
     parse_markdown(text, builder);
     return signatures;
-}
-
-std::vector<Range> code_block_ranges(std::span<const BlockSignature> signatures) {
-    std::vector<Range> ranges;
-    for (const BlockSignature& s : signatures)
-        if (s.kind.tag == BlockKind::Tag::CodeBlock) ranges.push_back({s.start, s.end});
-    return ranges;
 }
 
 std::size_t count_headings(std::span<const BlockSignature> signatures) {

@@ -12,12 +12,15 @@ namespace {
 // builders and none is kept.
 class Views final : public MdEventSink {
 public:
-    Views(const LineIndex& lines, PreparedNote& note, ItemContents contents)
-        : outline(lines), signatures_(note.signatures) {
+    Views(const LineIndex& lines, PreparedNote& note, ItemContents contents, Signatures signatures)
+        : outline(lines), code_blocks_(note.code_blocks) {
         // Most blocks begin a line of their own: sized once for a typical
         // note rather than copied while it doubles. Capacity not written to
         // costs no memory.
-        note.signatures.reserve(lines.breaks().size() + 16);
+        if (signatures == Signatures::All) {
+            note.signatures.reserve(lines.breaks().size() + 16);
+            signatures_.emplace(note.signatures);
+        }
         if (contents == ItemContents::Yes) {
             note.item_contents.reserve(lines.breaks().size() + 16);
             items_.emplace(note.item_contents);
@@ -25,14 +28,19 @@ public:
     }
     void event(const MdEvent& e) override {
         outline.event(e);
-        signatures_.event(e);
+        if (signatures_) {
+            signatures_->event(e);
+        } else if (e.tag == MdTag::CodeBlock && e.phase == MdPhase::Start) {
+            code_blocks_.push_back({e.start, e.end});
+        }
         if (items_) items_->event(e);
     }
 
     OutlineBuilder outline;
 
 private:
-    SignatureBuilder<LargeVector<BlockSignature>> signatures_;
+    std::vector<Range>& code_blocks_;
+    std::optional<SignatureBuilder<LargeVector<BlockSignature>>> signatures_;
     std::optional<ItemContentBuilder<LargeVector<ItemContent>>> items_;
 };
 
@@ -40,7 +48,7 @@ private:
 
 std::expected<PreparedNote, StructureError> prepare_edit(std::string_view note, const Scope& scope,
                                                          std::optional<std::string_view> match,
-                                                         ItemContents contents) {
+                                                         ItemContents contents, Signatures signatures) {
     for (const std::string& prefix : scope.under)
         if (auto ok = validate_prefix(prefix, PrefixRole::Heading); !ok) return std::unexpected(ok.error());
     for (const std::string& prefix : scope.under_bullet)
@@ -56,7 +64,7 @@ std::expected<PreparedNote, StructureError> prepare_edit(std::string_view note, 
         return std::unexpected(StructureError{StructureError::Kind::TooLarge, {}, {}});
 
     const LineIndex& lines = prepared.lines.emplace(prepared.body);
-    Views views(lines, prepared, contents);
+    Views views(lines, prepared, contents, signatures);
     parse_markdown(lines, views);
     prepared.outline = views.outline.take();
     return prepared;

@@ -10,12 +10,15 @@
 namespace plonte {
 
 // The body of a note and the views of it that the edits need, all from one
-// parse; the item contents only for an edit that looks into an item.
+// parse; the item contents only for an edit that looks into an item, and the
+// block signatures only for one that verifies its result (the others get the
+// ranges of the code blocks alone).
 struct PreparedNote {
     std::size_t body_offset = 0;
     std::string_view body;
     Outline outline;
     LargeVector<BlockSignature> signatures;
+    std::vector<Range> code_blocks;  // when no signatures are kept
     LargeVector<ItemContent> item_contents;
     std::optional<LineIndex> lines;  // of the body
 
@@ -29,11 +32,13 @@ struct PreparedNote {
 };
 
 enum class ItemContents : bool { No, Yes };
+enum class Signatures : bool { CodeBlocksOnly, All };
 
 // `match` is the --match text of a removal or task edit, none for an append.
 std::expected<PreparedNote, StructureError> prepare_edit(std::string_view note, const Scope& scope,
                                                          std::optional<std::string_view> match,
-                                                         ItemContents contents = ItemContents::No);
+                                                         ItemContents contents = ItemContents::No,
+                                                         Signatures signatures = Signatures::All);
 
 // An element is in scope of a range when its marker is at or after the
 // range's start and it ends at or before the range's end.

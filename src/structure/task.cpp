@@ -27,7 +27,7 @@ std::optional<Task> task_form(std::string_view body, std::string_view bullet) {
 
 std::expected<std::string, StructureError> set_task_state(std::string_view note, std::string_view match,
                                                           const Scope& scope, bool checked) {
-    auto prepared = prepare_edit(note, scope, match);
+    auto prepared = prepare_edit(note, scope, match, ItemContents::No, Signatures::CodeBlocksOnly);
     if (!prepared) return std::unexpected(prepared.error());
     const std::string_view body = prepared->body;
     const LineIndex& lines = *prepared->lines;
@@ -35,7 +35,7 @@ std::expected<std::string, StructureError> set_task_state(std::string_view note,
     if (!range) return std::unexpected(range.error());
     // Code ranges come in start order; with the largest end so far beside each
     // one, a position is looked up in one search, not one pass per task.
-    std::vector<Range> code = code_block_ranges(prepared->signatures);
+    std::vector<Range>& code = prepared->code_blocks;
     for (std::size_t i = 1; i < code.size(); ++i) code[i].end = std::max(code[i].end, code[i - 1].end);
     const auto in_code = [&](std::size_t at) {
         const auto after = std::ranges::upper_bound(code, at, {}, &Range::start);

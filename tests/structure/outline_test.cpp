@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "structure/internal.hpp"
+#include "structure/prepare.hpp"
 #include "structure/outline_of.hpp"
 
 namespace plonte {
@@ -107,9 +108,12 @@ TEST(Outline, BlockSignatures) {
         for (auto& s : got) s.start = s.end = 0;
         EXPECT_EQ(got, c.want);
     }
+    // An edit that keeps no signatures keeps the code blocks' ranges.
     const std::string text = "    code\n\n```\nx\n```\n";
-    EXPECT_EQ(texts(text, code_block_ranges(collect_block_signatures(text))),
-              (std::vector<std::string>{"code\n\n", "```\nx\n```\n"}));
+    const auto prepared = prepare_edit(text, Scope{}, std::nullopt, ItemContents::No, Signatures::CodeBlocksOnly);
+    ASSERT_TRUE(prepared);
+    EXPECT_TRUE(prepared->signatures.empty());
+    EXPECT_EQ(texts(text, prepared->code_blocks), (std::vector<std::string>{"code\n\n", "```\nx\n```\n"}));
 }
 
 TEST(Outline, HeadingLinks) {
