@@ -66,12 +66,12 @@ std::expected<void, NotebookError> set_task_in_note(const LockedNote& note, std:
                                                     const std::optional<Stamp>& stamp) {
     auto old = read_note_or_default(note, std::nullopt);
     if (!old) return std::unexpected(std::move(old.error()));
-    auto edited = set_task_state(old->text, match, scope, checked);
-    // The task already had that state: nothing to stamp or write.
-    if (edited && *edited == old->text) return {};
     const bool had_block = has_frontmatter(old->text);
-    release(old->text);
-    return finish(note, std::move(edited), had_block, stamp);
+    auto changed = set_task_state_in_place(old->text, match, scope, checked);
+    if (!changed) return finish(note, std::unexpected(std::move(changed.error())), had_block, stamp);
+    // The task already had that state: nothing to stamp or write.
+    if (!*changed) return {};
+    return finish(note, std::move(old->text), had_block, stamp);
 }
 
 }  // namespace plonte

@@ -57,23 +57,28 @@ struct Outline {
 };
 
 // Kept for every block of a note and of each candidate edit of it, so it is
-// small: cmark's list start is an int, a heading level at most 6.
+// small: cmark's list start is an int, a heading level at most 6, and every
+// offset of a text the parser takes (kParserBufferLimit) fits in 32 bits.
 struct BlockKind {
     enum class Tag : std::uint8_t { Paragraph, Heading, List, Item, CodeBlock, HtmlBlock, BlockQuote, Rule };
     Tag tag = Tag::Paragraph;
-    std::uint8_t level = 0;          // Heading only
-    std::optional<int> list_start;   // List only: none for a bullet list
+    std::uint8_t level = 0;    // Heading only
+    bool ordered = false;      // List only: an ordered list, which starts at `start`
+    std::int32_t start = 0;
+    // None for a bullet list.
+    std::optional<int> list_start() const { return ordered ? std::optional<int>(start) : std::nullopt; }
     bool operator==(const BlockKind&) const = default;
 };
 
 struct BlockSignature {
     BlockKind kind;
     std::uint32_t depth = 0;
-    std::size_t start = 0;
-    std::size_t end = 0;
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
     bool operator==(const BlockSignature&) const = default;
 };
-static_assert(sizeof(BlockSignature) <= 32);
+static_assert(sizeof(BlockSignature) <= 20);
+static_assert(kParserBufferLimit <= UINT32_MAX / 4);
 
 struct HeadingMark {
     int level = 1;
@@ -222,14 +227,18 @@ bool starts_with_ascii_letter(std::string_view text);
 bool has_nested_item(std::span<const Range> items, std::size_t index, std::string_view body,
                      Range bullet_text);
 
+// An offset into a text the parser took, which fits in 32 bits.
+constexpr std::uint32_t narrow(std::size_t offset) { return static_cast<std::uint32_t>(offset); }
+
 // What a removal needs to know of an item's content: where the inline text
 // of its only paragraph lies, or none when the item holds anything else (a
 // second paragraph, a nested list, code, a quote) or no text.
 struct ItemContent {
-    std::size_t start = 0;  // the item's range
-    std::size_t end = 0;
-    std::size_t text_start = SIZE_MAX;  // SIZE_MAX: not a single paragraph
-    std::size_t text_end = 0;
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+    std::uint32_t start = 0;  // the item's range
+    std::uint32_t end = 0;
+    std::uint32_t text_start = kNone;  // kNone: not a single paragraph
+    std::uint32_t text_end = 0;
 };
 
 // Gathers an ItemContent for every item of a parse, in document order, into
@@ -249,7 +258,7 @@ public:
         }
         if (e.tag == MdTag::Item) {
             if (live_ != SIZE_MAX) give_up();
-            out_.push_back({e.start, e.end, SIZE_MAX, 0});
+            out_.push_back({narrow(e.start), narrow(e.end), ItemContent::kNone, 0});
             live_ = out_.size() - 1;
             paragraphs_ = 0;
             return;
@@ -261,13 +270,13 @@ public:
             return;
         }
         if (e.tag != MdTag::Inline) return give_up();
-        c.text_start = std::min(c.text_start, e.start);
-        c.text_end = std::max(c.text_end, e.end);
+        c.text_start = std::min(c.text_start, narrow(e.start));
+        c.text_end = std::max(c.text_end, narrow(e.end));
     }
 
 private:
     void give_up() {
-        out_[live_].text_start = SIZE_MAX;
+        out_[live_].text_start = ItemContent::kNone;
         live_ = SIZE_MAX;
     }
 

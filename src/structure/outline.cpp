@@ -8,11 +8,12 @@
 namespace plonte {
 namespace {
 
-BlockKind kind_of(BlockKind::Tag tag, int level = 0, std::optional<int> list_start = {}) {
+BlockKind kind_of(BlockKind::Tag tag, int level = 0, std::optional<std::int64_t> list_start = {}) {
     BlockKind kind;
     kind.tag = tag;
     kind.level = static_cast<std::uint8_t>(level);
-    kind.list_start = list_start;
+    kind.ordered = list_start.has_value();
+    kind.start = static_cast<std::int32_t>(list_start.value_or(0));
     return kind;
 }
 
@@ -22,7 +23,7 @@ std::optional<BlockKind> block_kind(const MdEvent& e) {
         case MdTag::Paragraph: return kind_of(Tag::Paragraph);
         case MdTag::Heading: return kind_of(Tag::Heading, e.level);
         case MdTag::List:
-            return kind_of(Tag::List, 0, e.list_start ? std::optional<int>(static_cast<int>(*e.list_start)) : std::nullopt);
+            return kind_of(Tag::List, 0, e.list_start);
         case MdTag::Item: return kind_of(Tag::Item);
         case MdTag::CodeBlock: return kind_of(Tag::CodeBlock);
         case MdTag::HtmlBlock: return kind_of(Tag::HtmlBlock);
@@ -86,7 +87,7 @@ void SignatureStream::event(const MdEvent& e) {
         if (depth_ > 0) --depth_;
         return;
     }
-    signature({*kind, depth_, e.start, e.end});
+    signature({*kind, depth_, narrow(e.start), narrow(e.end)});
     if (e.phase == MdPhase::Start) ++depth_;
 }
 

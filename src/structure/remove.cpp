@@ -28,7 +28,7 @@ std::size_t map_through_cut(std::size_t p, Range cut) {
 bool kind_matches(const BlockKind& old_kind, const BlockKind& new_kind, bool marker_cut) {
     if (old_kind == new_kind) return true;
     return marker_cut && old_kind.tag == BlockKind::Tag::List && new_kind.tag == BlockKind::Tag::List &&
-           old_kind.list_start && new_kind.list_start && *new_kind.list_start <= *old_kind.list_start + 1;
+           old_kind.ordered && new_kind.ordered && new_kind.start <= static_cast<std::int64_t>(old_kind.start) + 1;
 }
 
 // The starts of the fenced code and HTML blocks that no closing line ends:
@@ -118,7 +118,7 @@ SingleParagraphEnd single_paragraph_item_end(std::string_view body, std::span<co
     // list, code, a quote or a second paragraph would be cut with its lines.
     const auto content = std::ranges::find_if(
         contents, [&](const ItemContent& c) { return c.start == item.start && c.end == item.end; });
-    if (content == contents.end() || content->text_start == SIZE_MAX) return {};
+    if (content == contents.end() || content->text_start == ItemContent::kNone) return {};
     const std::size_t text_start = content->text_start;
     const std::size_t text_end = content->text_end;
     // The paragraph starts on the marker line: a marker alone on its line

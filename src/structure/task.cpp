@@ -25,8 +25,12 @@ std::optional<Task> task_form(std::string_view body, std::string_view bullet) {
 
 }  // namespace
 
-std::expected<std::string, StructureError> set_task_state(std::string_view note, std::string_view match,
-                                                          const Scope& scope, bool checked) {
+namespace {
+
+// The note offset of the state character of the one task that the edit
+// names.
+std::expected<std::size_t, StructureError> find_task_box(std::string_view note, std::string_view match,
+                                                         const Scope& scope) {
     auto prepared = prepare_edit(note, scope, match, ItemContents::No, Signatures::CodeBlocksOnly);
     if (!prepared) return std::unexpected(prepared.error());
     const std::string_view body = prepared->body;
@@ -51,12 +55,34 @@ std::expected<std::string, StructureError> set_task_state(std::string_view note,
         found = task;
     }
     if (!found) return std::unexpected(StructureError{StructureError::Kind::NoTask, std::string(match), {}});
+    return prepared->body_offset + found->box;
+}
 
-    std::string out(note);
-    char& state = out[prepared->body_offset + found->box];
+// Sets the state character at `box`; whether it changed.
+bool set_state(std::string& note, std::size_t box, bool checked) {
+    char& state = note[box];
     const bool is_checked = state == 'x' || state == 'X';
-    if (is_checked != checked) state = checked ? 'x' : ' ';
+    if (is_checked == checked) return false;
+    state = checked ? 'x' : ' ';
+    return true;
+}
+
+}  // namespace
+
+std::expected<std::string, StructureError> set_task_state(std::string_view note, std::string_view match,
+                                                          const Scope& scope, bool checked) {
+    auto box = find_task_box(note, match, scope);
+    if (!box) return std::unexpected(box.error());
+    std::string out(note);
+    set_state(out, *box, checked);
     return out;
+}
+
+std::expected<bool, StructureError> set_task_state_in_place(std::string& note, std::string_view match,
+                                                            const Scope& scope, bool checked) {
+    auto box = find_task_box(note, match, scope);
+    if (!box) return std::unexpected(box.error());
+    return set_state(note, *box, checked);
 }
 
 }  // namespace plonte

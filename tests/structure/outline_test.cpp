@@ -83,7 +83,8 @@ TEST(Outline, ItemContentColumn) {
 BlockSignature sig(BlockKind::Tag tag, std::size_t depth, std::optional<std::int64_t> start = {}) {
     BlockSignature s;
     s.kind.tag = tag;
-    s.kind.list_start = start;
+    s.kind.ordered = start.has_value();
+    s.kind.start = static_cast<std::int32_t>(start.value_or(0));
     s.depth = static_cast<std::uint32_t>(depth);
     return s;
 }

@@ -260,7 +260,7 @@ TEST(Remove, ItemContentMatchesEventScan) {
             ASSERT_LT(k, contents.size());
             const ItemContent& c = contents[k++];
             EXPECT_EQ((Range{c.start, c.end}), (Range{events[i].start, events[i].end}));
-            const TextRange got = c.text_start == SIZE_MAX ? none : TextRange{c.text_start, c.text_end};
+            const TextRange got = c.text_start == ItemContent::kNone ? none : TextRange{c.text_start, c.text_end};
             EXPECT_EQ(got, scan(events, i)) << "item at " << c.start;
         }
         EXPECT_EQ(k, contents.size());
