@@ -283,6 +283,7 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
         // Sized once: a large note is copied a single time.
         std::string out;
         out.reserve(note.size() + entry.size() + 2);
+        populate_for_writing(out.data(), out.capacity());
         out += note;
         if (!out.empty() && out.back() != '\n') out += '\n';
         out += entry;
@@ -292,6 +293,7 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
 
     // The note's parse leaves its memory to the candidates' parses.
     const CmarkArena::ChunkCache parser_memory;
+    const TableMemory table_memory;
     auto prepared = prepare_edit(note, scope, std::nullopt);
     if (!prepared) return std::unexpected(prepared.error());
     auto placement = place(*prepared, scope);
@@ -350,6 +352,7 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
         if (joins_paragraph && !layout.blank_before) continue;
         std::string candidate;
         candidate.reserve(note.size() + indented.size() + 3 * newline.size());
+        populate_for_writing(candidate.data(), candidate.capacity());
         candidate += note.substr(0, note_point);
         if (separator > 0) candidate += newline;
         if (layout.blank_before) candidate += newline;

@@ -11,6 +11,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -90,6 +91,82 @@ void* map_huge_pages(std::size_t bytes) {
 }
 
 void unmap_huge_pages(void* p, std::size_t bytes) { munmap(p, bytes); }
+
+void populate_for_writing(void* p, std::size_t bytes) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    if (bytes < kPopulated) return;
+    constexpr std::uintptr_t page = 4096;
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(page - 1);
+    if (to > from) (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
+namespace {
+
+// The huge pages of the live TableMemory objects of this thread, newest
+// last, and the free space of the newest.
+struct SharedTables {
+    std::vector<char*> pages;
+    char* next = nullptr;
+    char* limit = nullptr;
+    char* last = nullptr;  // the block taken last, while it is the newest
+    int users = 0;
+    void drop() noexcept {
+        for (char* page : pages) unmap_huge_pages(page, kHugePage);
+        pages.clear();
+        pages.shrink_to_fit();
+        next = limit = last = nullptr;
+    }
+    ~SharedTables() { drop(); }
+};
+thread_local SharedTables tables;
+
+constexpr std::size_t kTableAlign = 64;
+
+}  // namespace
+
+TableMemory::TableMemory() { ++tables.users; }
+
+TableMemory::~TableMemory() {
+    if (--tables.users == 0) tables.drop();
+}
+
+void* TableMemory::take(std::size_t bytes) noexcept {
+    if (tables.users == 0 || bytes > kHugePage) return nullptr;
+    bytes = (bytes + kTableAlign - 1) & ~(kTableAlign - 1);
+    if (static_cast<std::size_t>(tables.limit - tables.next) < bytes) {
+        void* page = map_huge_pages(kHugePage);
+        if (page == nullptr) return nullptr;
+        try {
+            tables.pages.push_back(static_cast<char*>(page));
+        } catch (const std::bad_alloc&) {
+            unmap_huge_pages(page, kHugePage);
+            return nullptr;
+        }
+        tables.next = static_cast<char*>(page);
+        tables.limit = tables.next + kHugePage;
+    }
+    tables.last = tables.next;
+    tables.next += bytes;
+    return tables.last;
+}
+
+bool TableMemory::give_back(void* p) noexcept {
+    if (tables.users == 0) return false;
+    char* const block = static_cast<char*>(p);
+    const bool ours = std::ranges::any_of(
+        tables.pages, [&](char* page) { return block >= page && block < page + kHugePage; });
+    if (!ours) return false;
+    if (block == tables.last) {
+        tables.next = block;
+        tables.last = nullptr;
+    }
+    return true;
+}
 
 namespace {
 

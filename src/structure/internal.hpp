@@ -50,7 +50,7 @@ struct ContainedSpan {
 // outermost block quotes, each in document order.
 struct Outline {
     std::vector<HeadingSpan> headings;
-    std::vector<Range> items;
+    LargeVector<Range> items;
     std::vector<ContainedSpan> html_blocks;
     std::vector<ContainedSpan> fenced_code;
     std::vector<Range> blockquotes;

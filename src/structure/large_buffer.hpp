@@ -1,8 +1,10 @@
 // Memory for the large tables of a structure edit (line breaks, block
-// signatures, item contents). From one huge page up they are mapped the way
-// the parser's arena maps its chunks, on huge-page boundaries with huge pages
-// advised: a table of a large note is written once from start to end, and
-// faulting it in 4 KiB at a time costs more than writing it.
+// signatures, items, item contents). From one huge page up they are mapped
+// the way the parser's arena maps its chunks, on huge-page boundaries with
+// huge pages advised: a table of a large note is written once from start to
+// end, and faulting it in 4 KiB at a time costs more than writing it. Smaller
+// ones, from 256 KiB, are cut from huge pages that the edit's tables share
+// while a TableMemory lives.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +17,33 @@ namespace plonte {
 // back with unmap_huge_pages(p, bytes).
 void* map_huge_pages(std::size_t bytes);
 void unmap_huge_pages(void* p, std::size_t bytes);
+
+// Faults in the pages wholly inside `bytes` at `p`, a fresh buffer about to
+// be written, in one call instead of one fault a page: only advice, ignored
+// where the system lacks it. For buffers from kPopulated up.
+inline constexpr std::size_t kPopulated = std::size_t{256} << 10;
+void populate_for_writing(void* p, std::size_t bytes) noexcept;
+
+// While one lives, the tables of 256 KiB up to a huge page that this thread
+// makes are cut one after another from huge pages mapped for them, which go
+// when the last TableMemory ends. Every table made meanwhile must be gone by
+// then: an edit makes one before anything else.
+class TableMemory {
+public:
+    TableMemory();
+    ~TableMemory();
+    TableMemory(const TableMemory&) = delete;
+    TableMemory& operator=(const TableMemory&) = delete;
+
+    static constexpr std::size_t kSmallest = std::size_t{256} << 10;
+
+    // `bytes` (from kSmallest up to a huge page) of memory, or null
+    // when no TableMemory lives or no huge page could be mapped.
+    static void* take(std::size_t bytes) noexcept;
+    // Whether `p` came from take: the last block taken is taken back for
+    // the next one, the others go with their pages.
+    static bool give_back(void* p) noexcept;
+};
 
 template <class T>
 class LargeBufferAllocator {
@@ -30,6 +59,8 @@ public:
     T* allocate(std::size_t n) {
         if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
         const std::size_t bytes = n * sizeof(T);
+        if (bytes >= TableMemory::kSmallest && bytes < kMapped)
+            if (void* p = TableMemory::take(bytes)) return static_cast<T*>(p);
         if (bytes < kMapped) return static_cast<T*>(::operator new(bytes, std::align_val_t{alignof(T)}));
         void* p = map_huge_pages(bytes);
         if (p == nullptr) throw std::bad_alloc();
@@ -37,6 +68,7 @@ public:
     }
     void deallocate(T* p, std::size_t n) noexcept {
         const std::size_t bytes = n * sizeof(T);
+        if (bytes >= TableMemory::kSmallest && bytes < kMapped && TableMemory::give_back(p)) return;
         if (bytes < kMapped) {
             ::operator delete(p, std::align_val_t{alignof(T)});
         } else {

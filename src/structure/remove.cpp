@@ -61,6 +61,7 @@ std::expected<std::string, StructureError> remove_bullet(std::string_view note, 
                                                          const Scope& scope) {
     // The note's parse leaves its memory to the candidate's parse.
     const CmarkArena::ChunkCache parser_memory;
+    const TableMemory table_memory;
     auto prepared = prepare_edit(note, scope, match, ItemContents::Yes);
     if (!prepared) return std::unexpected(prepared.error());
     const std::string_view body = prepared->body;
@@ -134,6 +135,7 @@ std::string cut_range(std::string_view text, std::size_t start, std::size_t end)
     // Sized once: a large note is copied a single time.
     std::string out;
     out.reserve(text.size() - (end - start));
+    populate_for_writing(out.data(), out.capacity());
     out += text.substr(0, start);
     out += text.substr(end);
     return out;

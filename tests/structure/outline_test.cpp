@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace {
 
 using test_support::outline_of;
 
-std::vector<std::string> texts(const std::string& body, const std::vector<Range>& ranges) {
+std::vector<std::string> texts(const std::string& body, std::span<const Range> ranges) {
     std::vector<std::string> out;
     for (const Range& r : ranges) out.push_back(body.substr(r.start, r.end - r.start));
     return out;
