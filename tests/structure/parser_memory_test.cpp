@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <new>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "structure/cmark_arena.hpp"
+#include "structure/large_buffer.hpp"
 #include "structure/markdown.hpp"
 #include "support/arena_blocks.hpp"
 
@@ -97,6 +100,41 @@ TEST(ParserMemory, BlocksKeepTheirBytes) {
         }
         ASSERT_TRUE(blocks.all_intact());
     }
+}
+
+// Tables made while a TableMemory lives share its huge pages and keep their
+// values, however many pages they take; a table from before it, or one
+// past a huge page, keeps memory of its own; the last table given back
+// leaves its place to the next.
+TEST(TableMemory, TablesKeepTheirValues) {
+    using Table = LargeVector<std::uint32_t>;
+    constexpr std::size_t kEntries = 100'000;  // 400 KB: shared pages
+    Table before(kEntries, 7);
+    {
+        const TableMemory memory;
+        std::vector<Table> tables;
+        for (std::uint32_t k = 0; k < 12; ++k) tables.emplace_back(kEntries + k, k);  // more than two pages
+        Table growing;  // through shared pages into a mapping of its own
+        for (std::uint32_t i = 0; i < 1'000'000; ++i) growing.push_back(i);
+        Table().swap(before);  // back to the heap it came from
+        {
+            const TableMemory nested;
+            const Table inner(kEntries, 9);
+            EXPECT_EQ(std::count(inner.begin(), inner.end(), 9u), static_cast<std::ptrdiff_t>(kEntries));
+        }
+        Table last(kEntries, 1);
+        const std::uint32_t* place = last.data();
+        Table().swap(last);
+        const Table next(kEntries, 2);
+        EXPECT_EQ(next.data(), place);
+        for (std::uint32_t k = 0; k < tables.size(); ++k) {
+            ASSERT_EQ(tables[k].size(), kEntries + k);
+            EXPECT_EQ(std::count(tables[k].begin(), tables[k].end(), k), static_cast<std::ptrdiff_t>(kEntries + k));
+        }
+        for (std::uint32_t i = 0; i < growing.size(); ++i) ASSERT_EQ(growing[i], i);
+    }
+    const Table after(kEntries, 3);  // from the heap again
+    EXPECT_EQ(after.back(), 3u);
 }
 
 }  // namespace

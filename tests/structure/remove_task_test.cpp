@@ -172,8 +172,20 @@ TEST(Remove, KeepsTheContentOfTheBlockBefore) {
     }
 }
 
+// Also holds the form that edits the note's own buffer to the same result:
+// whether the state changed, and a refused note left as it was.
 std::string task(const std::string& note, const std::string& match, bool checked, const Scope& scope = {}) {
     auto r = set_task_state(note, match, scope, checked);
+    std::string in_place = note;
+    auto changed = set_task_state_in_place(in_place, match, scope, checked);
+    EXPECT_EQ(changed.has_value(), r.has_value());
+    if (r && changed) {
+        EXPECT_EQ(in_place, *r);
+        EXPECT_EQ(*changed, *r != note);
+    } else if (!r && !changed) {
+        EXPECT_EQ(in_place, note);
+        EXPECT_EQ(changed.error(), r.error());
+    }
     return r ? *r : "error: " + r.error().message();
 }
 
