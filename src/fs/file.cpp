@@ -63,9 +63,12 @@ void populate_before_read(char* data, std::size_t size) noexcept {
 std::expected<bool, int> read_up_to(int fd, std::string& buffer, std::size_t size) {
     while (buffer.size() < size) {
         const std::size_t used = buffer.size();
+        const std::size_t had = buffer.capacity();
         ssize_t n = 0;
         buffer.resize_and_overwrite(size, [&](char* data, std::size_t capacity) {
-            populate_before_read(data + used, capacity - used);
+            // Only a buffer that grew has fresh pages: one reused for many
+            // files is not walked again.
+            if (capacity != had) populate_before_read(data + used, capacity - used);
             do n = ::read(fd, data + used, capacity - used);
             while (n < 0 && errno == EINTR);
             return used + static_cast<std::size_t>(std::max<ssize_t>(n, 0));

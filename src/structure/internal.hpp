@@ -119,6 +119,7 @@ private:
 class SignatureStream : public MdEventSink {
 public:
     void event(const MdEvent& e) final;
+    bool wants_inlines() const final { return false; }
     virtual void signature(const BlockSignature& s) = 0;
 
 protected:

@@ -128,13 +128,6 @@ void guarded(CmarkArena& arena, Call&& call) {
     if (!arena.guard(std::forward<Call>(call))) throw std::bad_alloc();
 }
 
-bool is_hidden_paragraph(cmark_node* node) {
-    cmark_node* item = cmark_node_parent(node);
-    if (item == nullptr || cmark_node_get_type(item) != CMARK_NODE_ITEM) return false;
-    cmark_node* list = cmark_node_parent(item);
-    return list != nullptr && cmark_node_get_list_tight(list) != 0;
-}
-
 // cmark does not say whether a code block is fenced. A fenced block's range
 // starts with its fence and its content starts on the next line; an indented
 // block's range starts with its first content line (or the indentation left
@@ -194,11 +187,18 @@ void parse_markdown(const LineIndex& breaks, MdEventSink& sink) {
     });
     if (doc == nullptr) internal_error("the Markdown parser gave no document");
     const LineMap lines(breaks);
+    const bool inlines = sink.wants_inlines();
 
-    // Ranges of the open block elements, innermost last: a child never runs
-    // past its parent. cmark ends a fenced code block that its container's end
-    // closes one line too late, on the line that closed the container.
-    std::vector<Range> open{Range{0, text.size()}};
+    // The open block elements, innermost last: their ranges, for a child
+    // never runs past its parent (cmark ends a fenced code block that its
+    // container's end closes one line too late, on the line that closed the
+    // container), and whether a list is tight or an item is in a tight list,
+    // whose paragraphs are hidden.
+    struct Open {
+        Range range;
+        bool tight = false;
+    };
+    std::vector<Open> open{Open{Range{0, text.size()}}};
 
     // cmark ends a setext heading, and a fenced code block that its
     // container's end closes, on the line that closed it rather than on its
@@ -207,7 +207,7 @@ void parse_markdown(const LineIndex& breaks, MdEventSink& sink) {
     // parent's end or its next sibling's line, and neither a heading nor a
     // block quote holds a blank line.
     const auto range_of = [&](cmark_node* node, cmark_node_type type) {
-        const Range& parent = open.back();
+        const Range& parent = open.back().range;
         const int first = cmark_node_get_start_line(node);
         std::size_t start = lines.offset(first, cmark_node_get_start_column(node));
         std::size_t end = std::max(lines.line_end(cmark_node_get_end_line(node)), lines.line_end(first));
@@ -244,6 +244,8 @@ void parse_markdown(const LineIndex& breaks, MdEventSink& sink) {
     // Only block nodes are visited: the inlines of a paragraph or heading
     // are never looked at, so the walk does not descend into them.
     const auto enter = [&](cmark_node* node, cmark_node_type type, MdTag tag) {
+        // A hidden paragraph has nothing but its inline leaf to give.
+        if (tag == MdTag::Paragraph && open.back().tight && !inlines) return;
         const Range r = range_of(node, type);
         if (tag == MdTag::Rule) {
             sink.event(make_event(MdPhase::Leaf, MdTag::Rule, r.start, r.end));
@@ -258,10 +260,11 @@ void parse_markdown(const LineIndex& breaks, MdEventSink& sink) {
             return;
         }
         if (tag == MdTag::Paragraph || tag == MdTag::Heading) {
-            const bool hidden = tag == MdTag::Paragraph && is_hidden_paragraph(node);
+            const bool hidden = tag == MdTag::Paragraph && open.back().tight;
             const MdEvent e = with_details(make_event(MdPhase::Start, tag, r.start, r.end), node);
             if (!hidden) sink.event(e);
-            sink.event(make_event(MdPhase::Leaf, MdTag::Inline, r.start, breaks.trimmed_end(r.start, r.end)));
+            if (inlines)
+                sink.event(make_event(MdPhase::Leaf, MdTag::Inline, r.start, breaks.trimmed_end(r.start, r.end)));
             if (!hidden) {
                 MdEvent end = e;
                 end.phase = MdPhase::End;
@@ -269,13 +272,15 @@ void parse_markdown(const LineIndex& breaks, MdEventSink& sink) {
             }
             return;
         }
-        open.push_back(r);
+        const bool tight = tag == MdTag::List ? cmark_node_get_list_tight(node) != 0
+                                              : tag == MdTag::Item && open.back().tight;
+        open.push_back({r, tight});
         sink.event(with_details(make_event(MdPhase::Start, tag, r.start, r.end), node));
     };
     // The end of a block quote, list or item whose children are done.
     const auto leave = [&](cmark_node* node, MdTag tag) {
         if (open.size() <= 1) internal_error("unbalanced Markdown events");
-        const Range r = open.back();
+        const Range r = open.back().range;
         open.pop_back();
         sink.event(with_details(make_event(MdPhase::End, tag, r.start, r.end), node));
     };

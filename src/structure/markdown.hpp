@@ -36,6 +36,9 @@ struct MdEvent {
 class MdEventSink {
 public:
     virtual void event(const MdEvent& e) = 0;
+    // Whether the sink reads the Inline leaves; a sink that does not is not
+    // given them.
+    virtual bool wants_inlines() const { return true; }
 
 protected:
     ~MdEventSink() = default;

@@ -26,6 +26,8 @@ public:
             items_.emplace(note.item_contents);
         }
     }
+    // Only the item contents read the inline leaves.
+    bool wants_inlines() const override { return items_.has_value(); }
     void event(const MdEvent& e) override {
         outline.event(e);
         if (signatures_) {
