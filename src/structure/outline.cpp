@@ -17,21 +17,21 @@ BlockKind kind_of(BlockKind::Tag tag, int level = 0, std::optional<std::int64_t>
     return kind;
 }
 
-std::optional<BlockKind> block_kind(const MdEvent& e) {
+// The kind of a block's event (never an Inline leaf).
+BlockKind block_kind(const MdEvent& e) {
     using Tag = BlockKind::Tag;
     switch (e.tag) {
         case MdTag::Paragraph: return kind_of(Tag::Paragraph);
         case MdTag::Heading: return kind_of(Tag::Heading, e.level);
-        case MdTag::List:
-            return kind_of(Tag::List, 0, e.list_start);
+        case MdTag::List: return kind_of(Tag::List, 0, e.list_start);
         case MdTag::Item: return kind_of(Tag::Item);
         case MdTag::CodeBlock: return kind_of(Tag::CodeBlock);
         case MdTag::HtmlBlock: return kind_of(Tag::HtmlBlock);
         case MdTag::BlockQuote: return kind_of(Tag::BlockQuote);
         case MdTag::Rule: return kind_of(Tag::Rule);
-        case MdTag::Inline: return std::nullopt;
+        case MdTag::Inline: break;
     }
-    return std::nullopt;
+    internal_error("an inline leaf has no block kind");
 }
 
 std::size_t map_through_cut(std::size_t p, Range cut) {
@@ -81,13 +81,12 @@ void OutlineBuilder::event(const MdEvent& e) {
 }
 
 void SignatureStream::event(const MdEvent& e) {
-    const std::optional<BlockKind> kind = block_kind(e);
-    if (!kind) return;
+    if (e.tag == MdTag::Inline) return;
     if (e.phase == MdPhase::End) {
         if (depth_ > 0) --depth_;
         return;
     }
-    signature({*kind, depth_, narrow(e.start), narrow(e.end)});
+    signature({block_kind(e), depth_, narrow(e.start), narrow(e.end)});
     if (e.phase == MdPhase::Start) ++depth_;
 }
 
