@@ -3,7 +3,7 @@
 // the way the parser's arena maps its chunks, on huge-page boundaries with
 // huge pages advised: a table of a large note is written once from start to
 // end, and faulting it in 4 KiB at a time costs more than writing it. Smaller
-// ones, from 256 KiB, are cut from huge pages that the edit's tables share
+// ones, from 128 KiB, are cut from huge pages that the edit's tables share
 // while a TableMemory lives.
 #pragma once
 
@@ -24,7 +24,7 @@ void unmap_huge_pages(void* p, std::size_t bytes);
 inline constexpr std::size_t kPopulated = std::size_t{256} << 10;
 void populate_for_writing(void* p, std::size_t bytes) noexcept;
 
-// While one lives, the tables of 256 KiB up to a huge page that this thread
+// While one lives, the tables of 128 KiB up to a huge page that this thread
 // makes are cut one after another from huge pages mapped for them, which go
 // when the last TableMemory ends. Every table made meanwhile must be gone by
 // then: an edit makes one before anything else.
@@ -35,7 +35,7 @@ public:
     TableMemory(const TableMemory&) = delete;
     TableMemory& operator=(const TableMemory&) = delete;
 
-    static constexpr std::size_t kSmallest = std::size_t{256} << 10;
+    static constexpr std::size_t kSmallest = std::size_t{128} << 10;
 
     // `bytes` (from kSmallest up to a huge page) of memory, or null
     // when no TableMemory lives or no huge page could be mapped.

@@ -31,6 +31,7 @@ namespace {
 // names.
 std::expected<std::size_t, StructureError> find_task_box(std::string_view note, std::string_view match,
                                                          const Scope& scope) {
+    const TableMemory table_memory;
     auto prepared = prepare_edit(note, scope, match, ItemContents::No, Signatures::CodeBlocksOnly);
     if (!prepared) return std::unexpected(prepared.error());
     const std::string_view body = prepared->body;
