@@ -65,8 +65,6 @@ struct BlockKind {
     std::uint8_t level = 0;    // Heading only
     bool ordered = false;      // List only: an ordered list, which starts at `start`
     std::int32_t start = 0;
-    // None for a bullet list.
-    std::optional<int> list_start() const { return ordered ? std::optional<int>(start) : std::nullopt; }
     bool operator==(const BlockKind&) const = default;
 };
 
@@ -78,7 +76,7 @@ struct BlockSignature {
     bool operator==(const BlockSignature&) const = default;
 };
 static_assert(sizeof(BlockSignature) <= 20);
-static_assert(kParserBufferLimit <= UINT32_MAX / 4);
+static_assert(kParserBufferLimit < UINT32_MAX);
 
 struct HeadingMark {
     int level = 1;

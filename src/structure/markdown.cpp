@@ -290,8 +290,9 @@ void parse_markdown(const LineIndex& breaks, MdEventSink& sink) {
 
     cmark_node* node = cmark_node_first_child(doc);
     while (node != nullptr) {
-        const std::optional<MdTag> tag = tag_of(cmark_node_get_type(node));
-        if (tag) enter(node, cmark_node_get_type(node), *tag);
+        const cmark_node_type type = cmark_node_get_type(node);
+        const std::optional<MdTag> tag = tag_of(type);
+        if (tag) enter(node, type, *tag);
         if (tag && is_container(*tag)) {
             if (cmark_node* child = cmark_node_first_child(node); child != nullptr) {
                 node = child;
