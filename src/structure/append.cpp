@@ -319,9 +319,6 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
     // that far into the inserted text.
     const std::size_t first_block_offset =
         entry_signatures.empty() ? 0 : indented_offset(entry, entry_signatures.front().start, placement->indent, newline);
-    const auto old_links = [&](std::size_t growth) {
-        return heading_parent_links(collect_headings_shifted(old_signatures, point, growth));
-    };
     // An entry that alone is a paragraph from its first character starts no
     // block on its first line, so written right after an open paragraph it
     // goes on with it and no block starts at the entry: such a layout is
@@ -371,7 +368,10 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
         parse_markdown(candidate_body, check);
         if (!check.blocks_kept()) continue;
         // An entry heading must not adopt the headings after it.
-        if (!heading_hierarchy_kept(old_links(growth), heading_parent_links(check.headings()))) continue;
+        if (!heading_hierarchy_kept(
+                old_signatures, [&](const BlockSignature& s) { return heading_shifted(s, point, growth); },
+                check.headings()))
+            continue;
         // The entry starts a block of its own rather than continuing the
         // block before it.
         if (entry_count == 0 || check.entry_block_seen()) return candidate;

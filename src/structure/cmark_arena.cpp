@@ -137,19 +137,24 @@ TableMemory::~TableMemory() {
 
 void* TableMemory::take(std::size_t bytes) noexcept {
     if (tables.users == 0 || bytes > kHugePage) return nullptr;
-    bytes = (bytes + kTableAlign - 1) & ~(kTableAlign - 1);
-    if (static_cast<std::size_t>(tables.limit - tables.next) < bytes) {
-        void* page = map_huge_pages(kHugePage);
-        if (page == nullptr) return nullptr;
-        try {
-            tables.pages.push_back(static_cast<char*>(page));
-        } catch (const std::bad_alloc&) {
-            unmap_huge_pages(page, kHugePage);
-            return nullptr;
-        }
-        tables.next = static_cast<char*>(page);
-        tables.limit = tables.next + kHugePage;
+    if (void* p = take_if_room(bytes)) return p;
+    void* page = map_huge_pages(kHugePage);
+    if (page == nullptr) return nullptr;
+    try {
+        tables.pages.push_back(static_cast<char*>(page));
+    } catch (const std::bad_alloc&) {
+        unmap_huge_pages(page, kHugePage);
+        return nullptr;
     }
+    tables.next = static_cast<char*>(page);
+    tables.limit = tables.next + kHugePage;
+    return take_if_room(bytes);
+}
+
+void* TableMemory::take_if_room(std::size_t bytes) noexcept {
+    if (tables.users == 0) return nullptr;
+    bytes = (bytes + kTableAlign - 1) & ~(kTableAlign - 1);
+    if (static_cast<std::size_t>(tables.limit - tables.next) < bytes) return nullptr;
     tables.last = tables.next;
     tables.next += bytes;
     return tables.last;

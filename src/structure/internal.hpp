@@ -49,7 +49,7 @@ struct ContainedSpan {
 // Headings, items, HTML blocks and fenced code outside block quotes, and the
 // outermost block quotes, each in document order.
 struct Outline {
-    std::vector<HeadingSpan> headings;
+    LargeVector<HeadingSpan> headings;
     LargeVector<Range> items;
     std::vector<ContainedSpan> html_blocks;
     std::vector<ContainedSpan> fenced_code;
@@ -78,16 +78,62 @@ struct BlockSignature {
 static_assert(sizeof(BlockSignature) <= 20);
 static_assert(kParserBufferLimit < UINT32_MAX);
 
+// A heading's level and position; positions, like a signature's offsets,
+// fit in 32 bits.
 struct HeadingMark {
     int level = 1;
-    std::size_t position = 0;
+    std::uint32_t position = 0;
     bool operator==(const HeadingMark&) const = default;
 };
 
+// A heading and the heading it belongs under: the nearest one before it
+// with a lower level.
 struct HeadingLink {
-    std::size_t position = 0;
-    std::optional<std::size_t> parent;
+    static constexpr std::uint32_t kNone = UINT32_MAX;  // a top heading's parent
+    std::uint32_t position = 0;
+    std::uint32_t parent = kNone;
     bool operator==(const HeadingLink&) const = default;
+};
+
+// Links headings given in document order to their parents, one by one.
+class HeadingLinker {
+public:
+    HeadingLinker() { open_.reserve(8); }
+    HeadingLink link(const HeadingMark& mark) {
+        while (!open_.empty() && open_.back().level >= mark.level) open_.pop_back();
+        const HeadingLink link{mark.position, open_.empty() ? HeadingLink::kNone : open_.back().position};
+        open_.push_back(mark);
+        return link;
+    }
+
+private:
+    std::vector<HeadingMark> open_;  // levels rising
+};
+
+// Whether the old headings, handed over in document order, are each found
+// again among the new ones at the same position and under the same parent.
+// Neither side's links are kept: both are made as the check goes.
+class HeadingHierarchyCheck {
+public:
+    explicit HeadingHierarchyCheck(std::span<const HeadingMark> new_marks) : new_(new_marks) {}
+    // False once an old heading is not found again.
+    bool old_heading(const HeadingMark& mark) {
+        const HeadingLink old_link = old_linker_.link(mark);
+        // Old positions never fall, so the first new link at or after one
+        // is found by going on from the last.
+        while (!current_ || current_->position < old_link.position) {
+            if (next_ == new_.size()) return false;
+            current_ = new_linker_.link(new_[next_++]);
+        }
+        return *current_ == old_link;
+    }
+
+private:
+    std::span<const HeadingMark> new_;
+    std::size_t next_ = 0;  // the next new mark to link
+    HeadingLinker old_linker_;
+    HeadingLinker new_linker_;
+    std::optional<HeadingLink> current_;  // the last new link made
 };
 
 // The outline, built event by event from a parse of the body that `lines`
@@ -141,15 +187,24 @@ private:
 
 std::vector<BlockSignature> collect_block_signatures(std::string_view text);
 std::size_t count_headings(std::span<const BlockSignature> signatures);
-std::vector<HeadingMark> collect_headings_shifted(std::span<const BlockSignature> signatures,
-                                                  std::size_t point, std::size_t length);
+// A heading's mark in the text after `length` bytes were put in at `point`.
+std::optional<HeadingMark> heading_shifted(const BlockSignature& signature, std::size_t point, std::size_t length);
+// A heading's mark in the text after `cut` was taken out, none when the
+// heading went with it.
 std::optional<HeadingMark> heading_after_cut(const BlockSignature& signature, std::string_view text,
                                              Range cut);
-std::vector<HeadingMark> collect_headings_after_cut(std::span<const BlockSignature> signatures,
-                                                    std::string_view text, Range cut);
-std::vector<HeadingLink> heading_parent_links(const std::vector<HeadingMark>& marks);
-bool heading_hierarchy_kept(const std::vector<HeadingLink>& old_links,
-                            const std::vector<HeadingLink>& new_links);
+// Whether the old text's headings, marked by `mark_of` (heading_shifted or
+// heading_after_cut), keep their places and parents among `new_marks`.
+template <class MarkOf>
+bool heading_hierarchy_kept(std::span<const BlockSignature> old_signatures, MarkOf mark_of,
+                            std::span<const HeadingMark> new_marks) {
+    HeadingHierarchyCheck check(new_marks);
+    for (const BlockSignature& s : old_signatures) {
+        if (s.kind.tag != BlockKind::Tag::Heading) continue;
+        if (const std::optional<HeadingMark> mark = mark_of(s); mark && !check.old_heading(*mark)) return false;
+    }
+    return true;
+}
 std::size_t marker_offset(std::string_view text, std::size_t start, std::size_t end);
 std::size_t item_content_column(const LineIndex& body_lines, Range item);
 std::size_t column_width(std::string_view text);
@@ -178,7 +233,7 @@ std::size_t line_start_at(std::string_view text, std::size_t offset);
 std::string_view strip_list_marker(std::string_view line);
 std::string_view heading_title(std::string_view body, const HeadingSpan& heading);
 std::expected<Range, StructureError> find_heading_section(std::string_view body,
-                                                          const std::vector<HeadingSpan>& headings,
+                                                          std::span<const HeadingSpan> headings,
                                                           const std::vector<std::string>& under);
 std::expected<std::size_t, StructureError> find_unique_bullet(const LineIndex& body_lines,
                                                               std::span<const Range> items,

@@ -36,10 +36,16 @@ public:
     TableMemory& operator=(const TableMemory&) = delete;
 
     static constexpr std::size_t kSmallest = std::size_t{128} << 10;
+    // Tables from a page up to kSmallest share the huge pages too, but only
+    // where a larger table already made one: a small note maps none.
+    static constexpr std::size_t kSharedFrom = std::size_t{4} << 10;
 
     // `bytes` (from kSmallest up to a huge page) of memory, or null
     // when no TableMemory lives or no huge page could be mapped.
     static void* take(std::size_t bytes) noexcept;
+    // `bytes` (from kSharedFrom up to kSmallest) from the huge page mapped
+    // last, or null when it has no room.
+    static void* take_if_room(std::size_t bytes) noexcept;
     // Whether `p` came from take: the last block taken is taken back for
     // the next one, the others go with their pages.
     static bool give_back(void* p) noexcept;
@@ -61,6 +67,8 @@ public:
         const std::size_t bytes = n * sizeof(T);
         if (bytes >= TableMemory::kSmallest && bytes < kMapped)
             if (void* p = TableMemory::take(bytes)) return static_cast<T*>(p);
+        if (bytes >= TableMemory::kSharedFrom && bytes < TableMemory::kSmallest)
+            if (void* p = TableMemory::take_if_room(bytes)) return static_cast<T*>(p);
         if (bytes < kMapped) return static_cast<T*>(::operator new(bytes, std::align_val_t{alignof(T)}));
         void* p = map_huge_pages(bytes);
         if (p == nullptr) throw std::bad_alloc();
@@ -68,7 +76,7 @@ public:
     }
     void deallocate(T* p, std::size_t n) noexcept {
         const std::size_t bytes = n * sizeof(T);
-        if (bytes >= TableMemory::kSmallest && bytes < kMapped && TableMemory::give_back(p)) return;
+        if (bytes >= TableMemory::kSharedFrom && bytes < kMapped && TableMemory::give_back(p)) return;
         if (bytes < kMapped) {
             ::operator delete(p, std::align_val_t{alignof(T)});
         } else {

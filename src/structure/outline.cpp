@@ -102,14 +102,9 @@ std::size_t count_headings(std::span<const BlockSignature> signatures) {
         signatures, [](const BlockSignature& s) { return s.kind.tag == BlockKind::Tag::Heading; }));
 }
 
-std::vector<HeadingMark> collect_headings_shifted(std::span<const BlockSignature> signatures,
-                                                  std::size_t point, std::size_t length) {
-    std::vector<HeadingMark> marks;
-    for (const BlockSignature& s : signatures) {
-        if (s.kind.tag != BlockKind::Tag::Heading) continue;
-        marks.push_back({s.kind.level, s.start >= point ? s.start + length : s.start});
-    }
-    return marks;
+std::optional<HeadingMark> heading_shifted(const BlockSignature& signature, std::size_t point, std::size_t length) {
+    if (signature.kind.tag != BlockKind::Tag::Heading) return std::nullopt;
+    return HeadingMark{signature.kind.level, narrow(signature.start >= point ? signature.start + length : signature.start)};
 }
 
 std::optional<HeadingMark> heading_after_cut(const BlockSignature& signature, std::string_view text,
@@ -118,37 +113,7 @@ std::optional<HeadingMark> heading_after_cut(const BlockSignature& signature, st
     const std::size_t m = marker_offset(text, signature.start, signature.end);
     const std::size_t e = trimmed_end(text, signature.start, signature.end);
     if (m >= cut.start && e <= cut.end) return std::nullopt;
-    return HeadingMark{signature.kind.level, map_through_cut(signature.start, cut)};
-}
-
-std::vector<HeadingMark> collect_headings_after_cut(std::span<const BlockSignature> signatures,
-                                                    std::string_view text, Range cut) {
-    std::vector<HeadingMark> marks;
-    for (const BlockSignature& s : signatures)
-        if (auto mark = heading_after_cut(s, text, cut)) marks.push_back(*mark);
-    return marks;
-}
-
-std::vector<HeadingLink> heading_parent_links(const std::vector<HeadingMark>& marks) {
-    std::vector<HeadingLink> links;
-    std::vector<HeadingMark> stack;
-    for (const HeadingMark& mark : marks) {
-        while (!stack.empty() && stack.back().level >= mark.level) stack.pop_back();
-        HeadingLink link{mark.position, std::nullopt};
-        if (!stack.empty()) link.parent = stack.back().position;
-        links.push_back(link);
-        stack.push_back(mark);
-    }
-    return links;
-}
-
-bool heading_hierarchy_kept(const std::vector<HeadingLink>& old_links,
-                            const std::vector<HeadingLink>& new_links) {
-    // Both lists are in document order, so positions rise in each.
-    return std::ranges::all_of(old_links, [&](const HeadingLink& o) {
-        const auto it = std::ranges::lower_bound(new_links, o.position, {}, &HeadingLink::position);
-        return it != new_links.end() && *it == o;
-    });
+    return HeadingMark{signature.kind.level, narrow(map_through_cut(signature.start, cut))};
 }
 
 std::size_t marker_offset(std::string_view text, std::size_t start, std::size_t end) {

@@ -248,8 +248,8 @@ bool removal_keeps_structure(std::string_view new_note, std::span<const BlockSig
     RemovalCheck check(old_signatures, old_lines, new_lines, cut, open_ended);
     parse_markdown(new_lines, check);
     if (!check.kept()) return false;
-    return heading_hierarchy_kept(heading_parent_links(collect_headings_after_cut(old_signatures, old_body, cut)),
-                                  heading_parent_links(check.headings()));
+    return heading_hierarchy_kept(
+        old_signatures, [&](const BlockSignature& s) { return heading_after_cut(s, old_body, cut); }, check.headings());
 }
 
 }  // namespace plonte

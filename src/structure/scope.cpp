@@ -75,7 +75,7 @@ std::string_view heading_title(std::string_view body, const HeadingSpan& heading
 }
 
 std::expected<Range, StructureError> find_heading_section(std::string_view body,
-                                                          const std::vector<HeadingSpan>& headings,
+                                                          std::span<const HeadingSpan> headings,
                                                           const std::vector<std::string>& under) {
     Range current{0, body.size()};
     for (const std::string& prefix : under) {

@@ -119,33 +119,50 @@ TEST(Outline, BlockSignatures) {
 }
 
 TEST(Outline, HeadingLinks) {
-    const std::vector<HeadingMark> marks = {{1, 0}, {2, 10}, {1, 20}, {3, 30}};
-    EXPECT_EQ(heading_parent_links(marks),
-              (std::vector<HeadingLink>{{0, std::nullopt}, {10, 0}, {20, std::nullopt}, {30, 20}}));
-    EXPECT_EQ(heading_parent_links({{2, 0}, {1, 5}}),
-              (std::vector<HeadingLink>{{0, std::nullopt}, {5, std::nullopt}}));
+    const auto links = [](const std::vector<HeadingMark>& marks) {
+        HeadingLinker linker;
+        std::vector<HeadingLink> out;
+        for (const HeadingMark& mark : marks) out.push_back(linker.link(mark));
+        return out;
+    };
+    constexpr std::uint32_t none = HeadingLink::kNone;
+    EXPECT_EQ(links({{1, 0}, {2, 10}, {1, 20}, {3, 30}}),
+              (std::vector<HeadingLink>{{0, none}, {10, 0}, {20, none}, {30, 20}}));
+    EXPECT_EQ(links({{2, 0}, {1, 5}}), (std::vector<HeadingLink>{{0, none}, {5, none}}));
 
     // The text before an edit in the coordinates after it, against the text after it.
     const auto kept = [](const std::string& before, std::size_t point, const std::string& inserted) {
         std::string after = before;
         after.insert(point, inserted);
-        const auto old_marks = collect_headings_shifted(collect_block_signatures(before), point, inserted.size());
-        const auto new_marks = collect_headings_shifted(collect_block_signatures(after), 0, 0);  // unshifted
-        return heading_hierarchy_kept(heading_parent_links(old_marks), heading_parent_links(new_marks));
+        std::vector<HeadingMark> new_marks;
+        for (const BlockSignature& s : collect_block_signatures(after))
+            if (const auto mark = heading_shifted(s, 0, 0)) new_marks.push_back(*mark);
+        return heading_hierarchy_kept(
+            collect_block_signatures(before),
+            [&](const BlockSignature& s) { return heading_shifted(s, point, inserted.size()); }, new_marks);
     };
     const std::string doc = "# A\n\n## B\n";
     EXPECT_FALSE(kept(doc, 5, "# X\n\n"));    // B's parent becomes X
     EXPECT_TRUE(kept(doc, 10, "\n## C\n"));  // a sibling after B
-    EXPECT_TRUE(heading_hierarchy_kept({}, {{3, std::nullopt}}));
+    EXPECT_TRUE(kept(doc, 0, "# X\n\n"));     // a top heading before A
+    EXPECT_TRUE(kept(doc, 5, "## X\n\n"));    // a sibling before B
+    EXPECT_FALSE(kept(doc, 5, "    "));       // B turns into code
+    EXPECT_TRUE(kept("text\n", 0, "### X\n"));  // no old heading to keep
 }
 
 TEST(Outline, HeadingAfterCut) {
     const std::string text = "# A\n## B\nx\n# C\n";
     const auto sigs = collect_block_signatures(text);
+    const auto marks = [&](Range cut) {
+        std::vector<HeadingMark> out;
+        for (const BlockSignature& s : sigs)
+            if (const auto mark = heading_after_cut(s, text, cut)) out.push_back(*mark);
+        return out;
+    };
     // Cut "## B\n": B disappears, C moves back.
-    EXPECT_EQ(collect_headings_after_cut(sigs, text, {4, 9}), (std::vector<HeadingMark>{{1, 0}, {1, 6}}));
+    EXPECT_EQ(marks({4, 9}), (std::vector<HeadingMark>{{1, 0}, {1, 6}}));
     // A cut that starts inside a heading's line keeps the heading, mapped.
-    EXPECT_EQ(collect_headings_after_cut(sigs, text, {6, 11}), (std::vector<HeadingMark>{{1, 0}, {2, 4}, {1, 6}}));
+    EXPECT_EQ(marks({6, 11}), (std::vector<HeadingMark>{{1, 0}, {2, 4}, {1, 6}}));
     // A cut starting before the heading's marker but ending before its end.
     EXPECT_EQ(heading_after_cut(sigs[0], text, {0, 2}), (HeadingMark{1, 0}));
     EXPECT_EQ(heading_after_cut(sigs[2], text, {0, 2}), std::nullopt);  // a paragraph

@@ -103,9 +103,9 @@ TEST(ParserMemory, BlocksKeepTheirBytes) {
 }
 
 // Tables made while a TableMemory lives share its huge pages and keep their
-// values, however many pages they take; a table from before it, or one
-// past a huge page, keeps memory of its own; the last table given back
-// leaves its place to the next.
+// values, however many pages they take, small ones cut between the large
+// ones included; a table from before it, or one past a huge page, keeps
+// memory of its own; the last table given back leaves its place to the next.
 TEST(TableMemory, TablesKeepTheirValues) {
     using Table = LargeVector<std::uint32_t>;
     constexpr std::size_t kEntries = 100'000;  // 400 KB: shared pages
@@ -113,7 +113,11 @@ TEST(TableMemory, TablesKeepTheirValues) {
     {
         const TableMemory memory;
         std::vector<Table> tables;
-        for (std::uint32_t k = 0; k < 12; ++k) tables.emplace_back(kEntries + k, k);  // more than two pages
+        tables.emplace_back(3'000, 0);  // small, before any page: from the heap
+        for (std::uint32_t k = 1; k < 60; ++k) {
+            tables.emplace_back(k % 5 == 0 ? kEntries + k : 1'000 * k, k);  // more than two pages
+            if (k % 7 == 0) Table(2'001, 99).swap(tables[k - 1]);  // a small one given back
+        }
         Table growing;  // through shared pages into a mapping of its own
         for (std::uint32_t i = 0; i < 1'000'000; ++i) growing.push_back(i);
         Table().swap(before);  // back to the heap it came from
@@ -128,8 +132,9 @@ TEST(TableMemory, TablesKeepTheirValues) {
         const Table next(kEntries, 2);
         EXPECT_EQ(next.data(), place);
         for (std::uint32_t k = 0; k < tables.size(); ++k) {
-            ASSERT_EQ(tables[k].size(), kEntries + k);
-            EXPECT_EQ(std::count(tables[k].begin(), tables[k].end(), k), static_cast<std::ptrdiff_t>(kEntries + k));
+            const std::uint32_t value = tables[k].size() == 2'001 ? 99 : k;
+            EXPECT_EQ(std::count(tables[k].begin(), tables[k].end(), value),
+                      static_cast<std::ptrdiff_t>(tables[k].size()));
         }
         for (std::uint32_t i = 0; i < growing.size(); ++i) ASSERT_EQ(growing[i], i);
     }
