@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <optional>
 #include <utility>
@@ -173,24 +174,37 @@ bool parser_can_take(std::string_view text, std::size_t more) {
     return parser_buffer_need(text) <= room;
 }
 
-void parse_markdown(const LineIndex& breaks, MdEventSink& sink) {
-    const std::string_view text = breaks.text();
-    if (!parser_can_take(text)) internal_error("a text too large for the Markdown parser reached it");
-    // The parser's nodes, its iterator and the parser itself all live in the
-    // arena and go with it; nothing is freed one by one.
-    CmarkArena arena;
-    cmark_node* doc = nullptr;
-    guarded(arena, [&] {
-        cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_SOURCEPOS, arena.mem());
-        cmark_parser_feed(parser, text.data(), text.size());
-        doc = cmark_parser_finish(parser);
-    });
-    if (doc == nullptr) internal_error("the Markdown parser gave no document");
-    const LineMap lines(breaks);
-    const bool inlines = sink.wants_inlines();
+namespace {
 
-    // The open block elements, innermost last: their ranges, for a child
-    // never runs past its parent (cmark ends a fenced code block that its
+// The walk of a parsed tree: its block nodes in document order, as events.
+class TreeWalk {
+public:
+    TreeWalk(CmarkArena& arena, const LineIndex& breaks, const LineMap& lines, MdEventSink& sink)
+        : arena_(arena),
+          breaks_(breaks),
+          lines_(lines),
+          text_(breaks.text()),
+          sink_(sink),
+          inlines_(sink.wants_inlines()),
+          open_{Open{Range{0, breaks.text().size()}}} {}
+
+    // Every block of the document.
+    void walk_all(cmark_node* doc) { walk(doc, cmark_node_first_child(doc), false); }
+
+    // Each top-level block whose range holds start to end, and the blocks
+    // inside it, as the walk of the whole document gives them.
+    void walk_holding(cmark_node* doc, std::size_t start, std::size_t end) {
+        for (cmark_node* top = cmark_node_first_child(doc); top != nullptr; top = cmark_node_next(top)) {
+            const cmark_node_type type = cmark_node_get_type(top);
+            if (!tag_of(type)) continue;
+            const Range r = range_of(top, type);
+            if (r.start <= start && end <= r.end) walk(doc, top, true);
+        }
+    }
+
+private:
+    // An open block element, innermost last: its range, for a child never
+    // runs past its parent (cmark ends a fenced code block that its
     // container's end closes one line too late, on the line that closed the
     // container), and whether a list is tight or an item is in a tight list,
     // whose paragraphs are hidden.
@@ -198,30 +212,8 @@ void parse_markdown(const LineIndex& breaks, MdEventSink& sink) {
         Range range;
         bool tight = false;
     };
-    std::vector<Open> open{Open{Range{0, text.size()}}};
 
-    // cmark ends a setext heading, and a fenced code block that its
-    // container's end closes, on the line that closed it rather than on its
-    // own last line, and it lets every block still open at the end of the
-    // text run over trailing blank lines. A block never runs into its
-    // parent's end or its next sibling's line, and neither a heading nor a
-    // block quote holds a blank line.
-    const auto range_of = [&](cmark_node* node, cmark_node_type type) {
-        const Range& parent = open.back().range;
-        const int first = cmark_node_get_start_line(node);
-        std::size_t start = lines.offset(first, cmark_node_get_start_column(node));
-        std::size_t end = std::max(lines.line_end(cmark_node_get_end_line(node)), lines.line_end(first));
-        if (cmark_node* next = cmark_node_next(node); next != nullptr) {
-            const int next_line = cmark_node_get_start_line(next);
-            if (next_line > first) end = std::min(end, lines.line_start(next_line));
-        }
-        start = std::clamp(start, parent.start, parent.end);
-        end = std::clamp(end, start, parent.end);
-        if (type == CMARK_NODE_HEADING || type == CMARK_NODE_BLOCK_QUOTE)
-            end = std::min(end, end_of_line(breaks, breaks.trimmed_end(start, end)));
-        return Range{start, end};
-    };
-    const auto tag_of = [](cmark_node_type type) -> std::optional<MdTag> {
+    static std::optional<MdTag> tag_of(cmark_node_type type) {
         switch (type) {
             case CMARK_NODE_PARAGRAPH: return MdTag::Paragraph;
             case CMARK_NODE_HEADING: return MdTag::Heading;
@@ -233,88 +225,168 @@ void parse_markdown(const LineIndex& breaks, MdEventSink& sink) {
             case CMARK_NODE_THEMATIC_BREAK: return MdTag::Rule;
             default: return std::nullopt;  // inlines, and block kinds the parser never makes
         }
-    };
-    const auto with_details = [](MdEvent e, cmark_node* node) {
+    }
+
+    static bool is_container(MdTag tag) {
+        return tag == MdTag::BlockQuote || tag == MdTag::List || tag == MdTag::Item;
+    }
+
+    static MdEvent with_details(MdEvent e, cmark_node* node) {
         if (e.tag == MdTag::Heading) e.level = cmark_node_get_heading_level(node);
         if (e.tag == MdTag::List && cmark_node_get_list_type(node) == CMARK_ORDERED_LIST)
             e.list_start = cmark_node_get_list_start(node);
         return e;
-    };
+    }
+
+    // cmark ends a setext heading, and a fenced code block that its
+    // container's end closes, on the line that closed it rather than on its
+    // own last line, and it lets every block still open at the end of the
+    // text run over trailing blank lines. A block never runs into its
+    // parent's end or its next sibling's line, and neither a heading nor a
+    // block quote holds a blank line.
+    Range range_of(cmark_node* node, cmark_node_type type) const {
+        const Range& parent = open_.back().range;
+        const int first = cmark_node_get_start_line(node);
+        std::size_t start = lines_.offset(first, cmark_node_get_start_column(node));
+        std::size_t end = std::max(lines_.line_end(cmark_node_get_end_line(node)), lines_.line_end(first));
+        if (cmark_node* next = cmark_node_next(node); next != nullptr) {
+            const int next_line = cmark_node_get_start_line(next);
+            if (next_line > first) end = std::min(end, lines_.line_start(next_line));
+        }
+        start = std::clamp(start, parent.start, parent.end);
+        end = std::clamp(end, start, parent.end);
+        if (type == CMARK_NODE_HEADING || type == CMARK_NODE_BLOCK_QUOTE)
+            end = std::min(end, end_of_line(breaks_, breaks_.trimmed_end(start, end)));
+        return Range{start, end};
+    }
 
     // Only block nodes are visited: the inlines of a paragraph or heading
     // are never looked at, so the walk does not descend into them.
-    const auto enter = [&](cmark_node* node, cmark_node_type type, MdTag tag) {
+    void enter(cmark_node* node, cmark_node_type type, MdTag tag) {
         // A hidden paragraph has nothing but its inline leaf to give.
-        if (tag == MdTag::Paragraph && open.back().tight && !inlines) return;
+        if (tag == MdTag::Paragraph && open_.back().tight && !inlines_) return;
         const Range r = range_of(node, type);
         if (tag == MdTag::Rule) {
-            sink.event(make_event(MdPhase::Leaf, MdTag::Rule, r.start, r.end));
+            sink_.event(make_event(MdPhase::Leaf, MdTag::Rule, r.start, r.end));
             return;
         }
         if (tag == MdTag::CodeBlock || tag == MdTag::HtmlBlock) {
             MdEvent e = make_event(MdPhase::Start, tag, r.start, r.end);
-            e.fenced = tag == MdTag::CodeBlock && is_fenced(arena, node, text.substr(r.start));
-            sink.event(e);
+            e.fenced = tag == MdTag::CodeBlock && is_fenced(arena_, node, text_.substr(r.start));
+            sink_.event(e);
             e.phase = MdPhase::End;
-            sink.event(e);
+            sink_.event(e);
             return;
         }
         if (tag == MdTag::Paragraph || tag == MdTag::Heading) {
-            const bool hidden = tag == MdTag::Paragraph && open.back().tight;
+            const bool hidden = tag == MdTag::Paragraph && open_.back().tight;
             const MdEvent e = with_details(make_event(MdPhase::Start, tag, r.start, r.end), node);
-            if (!hidden) sink.event(e);
-            if (inlines)
-                sink.event(make_event(MdPhase::Leaf, MdTag::Inline, r.start, breaks.trimmed_end(r.start, r.end)));
+            if (!hidden) sink_.event(e);
+            if (inlines_)
+                sink_.event(make_event(MdPhase::Leaf, MdTag::Inline, r.start, breaks_.trimmed_end(r.start, r.end)));
             if (!hidden) {
                 MdEvent end = e;
                 end.phase = MdPhase::End;
-                sink.event(end);
+                sink_.event(end);
             }
             return;
         }
         const bool tight = tag == MdTag::List ? cmark_node_get_list_tight(node) != 0
-                                              : tag == MdTag::Item && open.back().tight;
-        open.push_back({r, tight});
-        sink.event(with_details(make_event(MdPhase::Start, tag, r.start, r.end), node));
-    };
-    // The end of a block quote, list or item whose children are done.
-    const auto leave = [&](cmark_node* node, MdTag tag) {
-        if (open.size() <= 1) internal_error("unbalanced Markdown events");
-        const Range r = open.back().range;
-        open.pop_back();
-        sink.event(with_details(make_event(MdPhase::End, tag, r.start, r.end), node));
-    };
-    const auto is_container = [](MdTag tag) {
-        return tag == MdTag::BlockQuote || tag == MdTag::List || tag == MdTag::Item;
-    };
+                                              : tag == MdTag::Item && open_.back().tight;
+        open_.push_back({r, tight});
+        sink_.event(with_details(make_event(MdPhase::Start, tag, r.start, r.end), node));
+    }
 
-    cmark_node* node = cmark_node_first_child(doc);
-    while (node != nullptr) {
-        const cmark_node_type type = cmark_node_get_type(node);
-        const std::optional<MdTag> tag = tag_of(type);
-        if (tag) enter(node, type, *tag);
-        if (tag && is_container(*tag)) {
-            if (cmark_node* child = cmark_node_first_child(node); child != nullptr) {
-                node = child;
-                continue;
-            }
-            leave(node, *tag);
-        }
-        // On to the next sibling, ending every container left on the way up.
+    // The end of a block quote, list or item whose children are done.
+    void leave(cmark_node* node, MdTag tag) {
+        if (open_.size() <= 1) internal_error("unbalanced Markdown events");
+        const Range r = open_.back().range;
+        open_.pop_back();
+        sink_.event(with_details(make_event(MdPhase::End, tag, r.start, r.end), node));
+    }
+
+    // From `node`, a top-level block of `doc`, on through its next siblings
+    // unless `alone`, each with everything inside it.
+    void walk(cmark_node* doc, cmark_node* node, bool alone) {
         while (node != nullptr) {
-            if (cmark_node* next = cmark_node_next(node); next != nullptr) {
-                node = next;
-                break;
+            const cmark_node_type type = cmark_node_get_type(node);
+            const std::optional<MdTag> tag = tag_of(type);
+            if (tag) enter(node, type, *tag);
+            if (tag && is_container(*tag)) {
+                if (cmark_node* child = cmark_node_first_child(node); child != nullptr) {
+                    node = child;
+                    continue;
+                }
+                leave(node, *tag);
             }
-            node = cmark_node_parent(node);
-            if (node == doc || node == nullptr) {
-                node = nullptr;
-                break;
+            // On to the next sibling, ending every container left on the way
+            // up; a top-level block is left with only the document open.
+            while (node != nullptr) {
+                if (alone && open_.size() == 1) return;
+                if (cmark_node* next = cmark_node_next(node); next != nullptr) {
+                    node = next;
+                    break;
+                }
+                node = cmark_node_parent(node);
+                if (node == doc || node == nullptr) return;
+                if (const std::optional<MdTag> up = tag_of(cmark_node_get_type(node)); up && is_container(*up))
+                    leave(node, *up);
             }
-            if (const std::optional<MdTag> up = tag_of(cmark_node_get_type(node)); up && is_container(*up))
-                leave(node, *up);
         }
     }
+
+    CmarkArena& arena_;
+    const LineIndex& breaks_;
+    const LineMap& lines_;
+    std::string_view text_;
+    MdEventSink& sink_;
+    bool inlines_;
+    std::vector<Open> open_;
+};
+
+// Parses the text that `breaks` indexes into `arena`.
+cmark_node* parse_into(CmarkArena& arena, const LineIndex& breaks) {
+    const std::string_view text = breaks.text();
+    if (!parser_can_take(text)) internal_error("a text too large for the Markdown parser reached it");
+    cmark_node* doc = nullptr;
+    guarded(arena, [&] {
+        cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_SOURCEPOS, arena.mem());
+        cmark_parser_feed(parser, text.data(), text.size());
+        doc = cmark_parser_finish(parser);
+    });
+    if (doc == nullptr) internal_error("the Markdown parser gave no document");
+    return doc;
+}
+
+}  // namespace
+
+void parse_markdown(const LineIndex& breaks, MdEventSink& sink) {
+    // The parser's nodes and the parser itself live in the arena and go
+    // with it; nothing is freed one by one.
+    CmarkArena arena;
+    cmark_node* doc = parse_into(arena, breaks);
+    const LineMap lines(breaks);
+    TreeWalk(arena, breaks, lines, sink).walk_all(doc);
+}
+
+struct KeptParse::Tree {
+    CmarkArena arena;
+    cmark_node* doc = nullptr;
+};
+
+KeptParse::KeptParse(const LineIndex& breaks, MdEventSink& sink) : tree_(std::make_unique<Tree>()) {
+    tree_->doc = parse_into(tree_->arena, breaks);
+    const LineMap lines(breaks);
+    TreeWalk(tree_->arena, breaks, lines, sink).walk_all(tree_->doc);
+}
+
+KeptParse::~KeptParse() = default;
+KeptParse::KeptParse(KeptParse&&) noexcept = default;
+
+void KeptParse::walk_blocks_holding(const LineIndex& breaks, std::size_t start, std::size_t end,
+                                    MdEventSink& sink) const {
+    const LineMap lines(breaks);
+    TreeWalk(tree_->arena, breaks, lines, sink).walk_holding(tree_->doc, start, end);
 }
 
 void parse_markdown(std::string_view text, MdEventSink& sink) { parse_markdown(LineIndex(text), sink); }

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -64,5 +65,26 @@ void parse_markdown(const LineIndex& lines, MdEventSink& sink);
 void parse_markdown(std::string_view text, MdEventSink& sink);
 // All the events at once, for a small text.
 std::vector<MdEvent> parse_markdown(std::string_view text);
+
+// A parse whose tree is kept after its walk, so that the blocks around one
+// range can be walked again. It holds the parser's memory, and is the newest
+// user of it: no other parse may start while it lives.
+class KeptParse {
+public:
+    // Parses the text that `lines` indexes and walks all of it into `sink`.
+    KeptParse(const LineIndex& lines, MdEventSink& sink);
+    ~KeptParse();
+    KeptParse(KeptParse&&) noexcept;
+    KeptParse& operator=(KeptParse&&) = delete;
+
+    // Walks into `sink` again each top-level block whose range holds `start`
+    // to `end`, with everything inside it, giving the events that the walk
+    // of the whole text gave for it. `lines` indexes the same text.
+    void walk_blocks_holding(const LineIndex& lines, std::size_t start, std::size_t end, MdEventSink& sink) const;
+
+private:
+    struct Tree;
+    std::unique_ptr<Tree> tree_;
+};
 
 }  // namespace plonte

@@ -2,8 +2,8 @@
 // at before every prefix is validated, so a bad prefix is always reported.
 #include "structure/prepare.hpp"
 
-
 #include "frontmatter/frontmatter.hpp"
+#include "text/text.hpp"
 
 namespace plonte {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 // builders and none is kept.
 class Views final : public MdEventSink {
 public:
-    Views(const LineIndex& lines, PreparedNote& note, ItemContents contents, Signatures signatures)
+    Views(const LineIndex& lines, PreparedNote& note, Signatures signatures)
         : outline(lines), code_blocks_(note.code_blocks) {
         // Most blocks begin a line of their own: sized once for a typical
         // note rather than copied while it doubles. Capacity not written to
@@ -21,13 +21,8 @@ public:
             note.signatures.reserve(lines.breaks().size() + 16);
             signatures_.emplace(note.signatures);
         }
-        if (contents == ItemContents::Yes) {
-            note.item_contents.reserve(lines.breaks().size() + 16);
-            items_.emplace(note.item_contents);
-        }
     }
-    // Only the item contents read the inline leaves.
-    bool wants_inlines() const override { return items_.has_value(); }
+    bool wants_inlines() const override { return false; }
     void event(const MdEvent& e) override {
         outline.event(e);
         if (signatures_) {
@@ -35,7 +30,6 @@ public:
         } else if (e.tag == MdTag::CodeBlock && e.phase == MdPhase::Start) {
             code_blocks_.push_back({e.start, e.end});
         }
-        if (items_) items_->event(e);
     }
 
     OutlineBuilder outline;
@@ -43,7 +37,6 @@ public:
 private:
     std::vector<Range>& code_blocks_;
     std::optional<SignatureBuilder<LargeVector<BlockSignature>>> signatures_;
-    std::optional<ItemContentBuilder<LargeVector<ItemContent>>> items_;
 };
 
 }  // namespace
@@ -66,10 +59,22 @@ std::expected<PreparedNote, StructureError> prepare_edit(std::string_view note, 
         return std::unexpected(StructureError{StructureError::Kind::TooLarge, {}, {}});
 
     const LineIndex& lines = prepared.lines.emplace(prepared.body);
-    Views views(lines, prepared, contents, signatures);
-    parse_markdown(lines, views);
+    Views views(lines, prepared, signatures);
+    if (contents == ItemContents::Yes) {
+        prepared.parse.emplace(lines, views);
+    } else {
+        parse_markdown(lines, views);
+    }
     prepared.outline = views.outline.take();
     return prepared;
+}
+
+std::vector<ItemContent> PreparedNote::item_contents_around(Range item) const {
+    if (!parse || !lines) internal_error("item contents asked of a note prepared without them");
+    std::vector<ItemContent> contents;
+    ItemContentBuilder builder(contents);
+    parse->walk_blocks_holding(*lines, item.start, item.end, builder);
+    return contents;
 }
 
 }  // namespace plonte

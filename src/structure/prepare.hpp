@@ -10,23 +10,28 @@
 namespace plonte {
 
 // The body of a note and the views of it that the edits need, all from one
-// parse; the item contents only for an edit that looks into an item, and the
-// block signatures only for one that verifies its result (the others get the
-// ranges of the code blocks alone).
+// parse; that parse is kept only for an edit that may look into an item, and
+// the block signatures only for one that verifies its result (the others get
+// the ranges of the code blocks alone).
 struct PreparedNote {
     std::size_t body_offset = 0;
     std::string_view body;
     Outline outline;
     LargeVector<BlockSignature> signatures;
     std::vector<Range> code_blocks;  // when no signatures are kept
-    LargeVector<ItemContent> item_contents;
     std::optional<LineIndex> lines;  // of the body
+    // The body's parse, kept for an edit that may look into an item.
+    std::optional<KeptParse> parse;
 
-    // Keeps only the signatures for the parse of a candidate: the rest is
-    // done with once the place of the edit is known.
+    // The contents of the items of the top-level blocks that hold `item`, in
+    // document order, from the kept parse: most removals need none.
+    std::vector<ItemContent> item_contents_around(Range item) const;
+
+    // Keeps only the signatures for the parse of a candidate: the rest,
+    // the kept parse first, is done with once the place of the edit is known.
     void keep_only_signatures() {
+        parse.reset();
         outline = Outline{};
-        LargeVector<ItemContent>().swap(item_contents);
         lines.reset();
     }
 };

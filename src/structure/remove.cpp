@@ -78,8 +78,11 @@ std::expected<std::string, StructureError> remove_bullet(std::string_view note, 
     if (has_nested_item(items, *index, body, bullet_text_range(*prepared->lines, item)))
         return std::unexpected(error(StructureError::Kind::NestedContent, match));
     const std::span<const BlockSignature> old_signatures = prepared->signatures;
-    SingleParagraphEnd end = single_paragraph_item_end(body, prepared->item_contents, item, marker_line_start,
-                                                       marker_line_end);
+    // The kept parse is walked again for the item's contents only when its
+    // text goes on past its marker line.
+    const bool one_line = trimmed_end(body, item.start, item.end) <= marker_line_end;
+    const std::vector<ItemContent> contents = one_line ? std::vector<ItemContent>{} : prepared->item_contents_around(item);
+    SingleParagraphEnd end = single_paragraph_item_end(body, contents, item, marker_line_start, marker_line_end);
     const LineIndex body_lines = std::move(*prepared->lines);
     const std::vector<std::size_t> open_ended = open_ended_blocks(body_lines, prepared->outline);
     prepared->keep_only_signatures();

@@ -1,7 +1,9 @@
 // The cmark adapter: event order, ranges and the conversion of positions.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "structure/markdown.hpp"
@@ -166,6 +168,54 @@ TEST(Markdown, RangesOverCommonMarkExamples) {
             }
         }
         EXPECT_TRUE(open.empty());
+    }
+}
+
+// A kept parse walks the top-level blocks that hold a range again exactly as
+// the walk of the whole text gave them, with the inline leaves and without.
+TEST(Markdown, KeptParseWalksBlocksAgain) {
+    struct Collect final : MdEventSink {
+        explicit Collect(bool with_inlines) : inlines(with_inlines) {}
+        bool inlines;
+        std::vector<std::tuple<MdPhase, MdTag, std::size_t, std::size_t, int, bool, std::optional<std::int64_t>>> events;
+        void event(const MdEvent& e) override {
+            events.emplace_back(e.phase, e.tag, e.start, e.end, e.level, e.fenced, e.list_start);
+        }
+        bool wants_inlines() const override { return inlines; }
+    };
+    auto texts = test_support::read_commonmark_examples(test_support::commonmark_examples_path());
+    std::vector<std::string> more = {"# A\n\n- a\n- b\n\n  c\n\n> q\n> - d\n\n---\n\n    code\n", "- a\n- b\n", ""};
+    for (const auto& example : texts) more.push_back(example.markdown);
+    for (const std::string& text : more) {
+        for (const bool inlines : {true, false}) {
+            SCOPED_TRACE(::testing::PrintToString(text) + (inlines ? " with inlines" : ""));
+            const LineIndex lines(text);
+            Collect all(inlines);
+            const KeptParse parse(lines, all);
+            // The whole walk's top-level blocks: where each one's events start, and its range.
+            std::vector<std::size_t> firsts;
+            int depth = 0;
+            for (std::size_t i = 0; i < all.events.size(); ++i) {
+                const MdPhase phase = std::get<0>(all.events[i]);
+                if (depth == 0) firsts.push_back(i);
+                depth += phase == MdPhase::Start ? 1 : phase == MdPhase::End ? -1 : 0;
+            }
+            firsts.push_back(all.events.size());
+            for (std::size_t b = 0; b + 1 < firsts.size(); ++b) {
+                const std::size_t start = std::get<2>(all.events[firsts[b]]);
+                const std::size_t end = std::get<3>(all.events[firsts[b]]);
+                decltype(all.events) want;
+                for (std::size_t h = 0; h + 1 < firsts.size(); ++h) {
+                    const auto& first = all.events[firsts[h]];
+                    if (std::get<2>(first) <= start && end <= std::get<3>(first))
+                        want.insert(want.end(), all.events.begin() + static_cast<std::ptrdiff_t>(firsts[h]),
+                                    all.events.begin() + static_cast<std::ptrdiff_t>(firsts[h + 1]));
+                }
+                Collect again(inlines);
+                parse.walk_blocks_holding(lines, start, end, again);
+                ASSERT_EQ(again.events, want) << "block " << b;
+            }
+        }
     }
 }
 
