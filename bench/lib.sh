@@ -10,12 +10,17 @@ bench_setup() {
   build_tree "$BENCH_TREE" -DCMAKE_BUILD_TYPE=Release -DPLONTE_TESTS=OFF
 }
 
+# The C++ yardsticks link their C++ runtime in, as plonte does
+# (CMakeLists.txt), so that start-up costs both sides the same.
+PLONTE_RUNTIME_FLAGS=(-static-libstdc++ -static-libgcc)
+
 # bench_helper NAME SOURCE [FLAGS...]: compile bench/SOURCE, a program of its
 # own (C for a .c file, C++ otherwise), into build/bench/NAME when the binary
-# is missing or older than the source, the shared headers, the generated
-# version header or a file among the flags (an archive). The flags follow the
-# source, so an archive given there resolves its symbols. The generated
-# headers of the Release tree (the version) are on the path.
+# is missing, was built with other flags, or is older than the source, the
+# shared headers, the generated version header or a file among the flags (an
+# archive). The flags follow the source, so an archive given there resolves
+# its symbols. The generated headers of the Release tree (the version) are on
+# the path.
 bench_helper() {
   local out=$BENCH_TREE/$1 src=$PLONTE_ROOT/bench/$2 generated=$BENCH_TREE/generated dep stale=0
   shift 2
@@ -23,9 +28,11 @@ bench_helper() {
              "$generated/main/cli/version.hpp" "$@"; do
     [ -f "$dep" ] && [ "$dep" -nt "$out" ] && stale=1
   done
+  [ "$(cat "$out.flags" 2>/dev/null)" = "$*" ] || stale=1
   [ -x "$out" ] && [ "$stale" = 0 ] && return
   case $src in
     *.c) gcc -std=c17 "$src" "${@:--O2}" -o "$out" >&2 ;;
     *) g++ -std=c++23 -I "$generated" "$src" "${@:--O2}" -o "$out" >&2 ;;
   esac
+  printf '%s' "$*" >"$out.flags"
 }
