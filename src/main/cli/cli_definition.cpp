@@ -2,6 +2,7 @@
 // name, group and help line, handed to the argument parser.
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "main/cli/cli.hpp"
 #include "main/cli/help_texts.hpp"
@@ -9,6 +10,16 @@
 
 namespace plonte {
 namespace {
+
+// The subcommands of a command, moved in one by one: a braced list would
+// copy every command and all it holds at each start-up.
+template <class... Commands>
+std::vector<args::Command> commands(Commands&&... list) {
+    std::vector<args::Command> out;
+    out.reserve(sizeof...(list));
+    (out.push_back(std::forward<Commands>(list)), ...);
+    return out;
+}
 
 using args::Arg;
 using args::ValueType;
@@ -84,20 +95,19 @@ args::Command match_command(std::string_view name, const help_texts::About& text
 
 args::Command config_command() {
     args::Command config = parent("config", help_texts::config);
-    config.subcommands = {
+    config.subcommands = commands(
         add_config_notebook_arg(command("path", help_texts::config_path)),
         add_config_notebook_arg(command("open", help_texts::config_open)),
         add_config_notebook_arg(with(command("get", help_texts::config_get), {config_key("Setting to print")})),
         add_config_notebook_arg(with(command("set", help_texts::config_set),
                                      {config_key("Setting to change"), positional("value", "VALUE", "New value")})),
-        add_config_notebook_arg(with(command("unset", help_texts::config_unset), {config_key("Setting to remove")})),
-    };
+        add_config_notebook_arg(with(command("unset", help_texts::config_unset), {config_key("Setting to remove")})));
     return config;
 }
 
 args::Command frontmatter_command() {
     args::Command frontmatter = parent("frontmatter", help_texts::frontmatter);
-    frontmatter.subcommands = {
+    frontmatter.subcommands = commands(
         note_command("get", help_texts::frontmatter_get, {positional("key", "KEY", "Property to read")}),
         note_command("set", help_texts::frontmatter_set,
                      {positional("key", "KEY", "Property to change"),
@@ -114,8 +124,7 @@ args::Command frontmatter_command() {
                      {positional("key", "KEY", "List property to shorten"),
                       hyphen_positional("item", "ITEM",
                                         "Item to remove. An item spelled exactly like an option of this command "
-                                        "needs a `--` separator first")}),
-    };
+                                        "needs a `--` separator first")}));
     return frontmatter;
 }
 
@@ -183,7 +192,7 @@ args::Command add_config_notebook_arg(args::Command command) {
 }
 
 args::Command add_subcommands(args::Command root) {
-    root.subcommands = {
+    root.subcommands = commands(
         config_command(),
         note_command("path", help_texts::path, {}),
         note_command("read", help_texts::read, {}),
@@ -224,8 +233,7 @@ args::Command add_subcommands(args::Command root) {
                       match_option("TASK", "Task to uncheck, a prefix of its text past the box. Exactly one task "
                                            "must match"),
                       task_under_help, task_under_bullet_help),
-        frontmatter_command(),
-    };
+        frontmatter_command());
     return root;
 }
 
