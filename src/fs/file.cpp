@@ -46,7 +46,7 @@ constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // takes them one by one); only advice, ignored where the system lacks it.
 void populate_before_read(char* data, std::size_t size) noexcept {
 #ifdef MADV_POPULATE_WRITE
-    constexpr std::size_t worth_it = std::size_t{256} << 10;
+    constexpr std::size_t worth_it = std::size_t{64} << 10;
     constexpr std::uintptr_t page = 4096;
     if (size < worth_it) return;
     const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
