@@ -1,6 +1,5 @@
 // Descriptors, whole-file reads and writes, folders and canonical paths.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "fs/fs.hpp"
+#include "text/text.hpp"
 
 namespace plonte {
 
@@ -41,23 +41,6 @@ namespace {
 
 constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-// Faults in the pages wholly inside a large buffer that a read is about to
-// fill, in one call instead of one fault a page (a read into fresh memory
-// takes them one by one); only advice, ignored where the system lacks it.
-void populate_before_read(char* data, std::size_t size) noexcept {
-#ifdef MADV_POPULATE_WRITE
-    constexpr std::size_t worth_it = std::size_t{64} << 10;
-    constexpr std::uintptr_t page = 4096;
-    if (size < worth_it) return;
-    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
-    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(page - 1);
-    if (to > from) (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-#else
-    (void)data;
-    (void)size;
-#endif
-}
-
 }  // namespace
 
 std::expected<bool, int> read_up_to(int fd, std::string& buffer, std::size_t size) {
@@ -68,7 +51,7 @@ std::expected<bool, int> read_up_to(int fd, std::string& buffer, std::size_t siz
         buffer.resize_and_overwrite(size, [&](char* data, std::size_t capacity) {
             // Only a buffer that grew has fresh pages: one reused for many
             // files is not walked again.
-            if (capacity != had) populate_before_read(data + used, capacity - used);
+            if (capacity != had) populate_for_writing(data + used, capacity - used);
             do n = ::read(fd, data + used, capacity - used);
             while (n < 0 && errno == EINTR);
             return used + static_cast<std::size_t>(std::max<ssize_t>(n, 0));

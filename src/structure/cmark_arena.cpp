@@ -92,19 +92,6 @@ void* map_huge_pages(std::size_t bytes) {
 
 void unmap_huge_pages(void* p, std::size_t bytes) { munmap(p, bytes); }
 
-void populate_for_writing(void* p, std::size_t bytes) noexcept {
-#ifdef MADV_POPULATE_WRITE
-    if (bytes < kPopulated) return;
-    constexpr std::uintptr_t page = 4096;
-    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
-    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(page - 1);
-    if (to > from) (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-#else
-    (void)p;
-    (void)bytes;
-#endif
-}
-
 namespace {
 
 // The huge pages of the live TableMemory objects of this thread, newest

@@ -18,12 +18,6 @@ namespace plonte {
 void* map_huge_pages(std::size_t bytes);
 void unmap_huge_pages(void* p, std::size_t bytes);
 
-// Faults in the pages wholly inside `bytes` at `p`, a fresh buffer about to
-// be written, in one call instead of one fault a page: only advice, ignored
-// where the system lacks it. For buffers from kPopulated up.
-inline constexpr std::size_t kPopulated = std::size_t{64} << 10;
-void populate_for_writing(void* p, std::size_t bytes) noexcept;
-
 // While one lives, the tables of 128 KiB up to a huge page that this thread
 // makes are cut one after another from huge pages mapped for them, which go
 // when the last TableMemory ends. Every table made meanwhile must be gone by

@@ -7,6 +7,7 @@
 #include "frontmatter/frontmatter.hpp"
 #include "structure/cmark_arena.hpp"
 #include "structure/prepare.hpp"
+#include "text/text.hpp"
 
 namespace plonte {
 namespace {

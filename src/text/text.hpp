@@ -47,6 +47,13 @@ std::string os_error_text(int error_number);
 // Ends the program for a broken internal invariant that no input reaches.
 [[noreturn]] void internal_error(std::string_view what);
 
+// Faults in the pages wholly inside `bytes` at `p`, a fresh buffer about to
+// be written from start to end, in one call instead of one fault a page:
+// only advice, ignored where the system lacks it, and skipped below
+// kPopulated, where a buffer is as likely to be reused memory.
+inline constexpr std::size_t kPopulated = std::size_t{64} << 10;
+void populate_for_writing(void* p, std::size_t bytes) noexcept;
+
 // ---- Hashing ----------------------------------------------------------------
 
 std::uint64_t fnv1a_64(std::string_view bytes);
