@@ -184,10 +184,6 @@ std::string with_key_lines_ending_in_lf(std::string_view text) {
 // for a table every line of the table.
 Splice removal(const TomlItem& item) { return {item.decor_begin, item.section_end, {}}; }
 
-}  // namespace
-
-namespace {
-
 // The tabs among the first `characters` characters of the text.
 std::size_t tabs_in(std::string_view text, std::size_t characters) {
     std::size_t tabs = 0;

@@ -3,6 +3,7 @@
 // system error texts, FNV-1a hashing, case folding and character classes.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,7 +53,7 @@ enum class TextForm { Plain, Escaped };
 
 // A text longer than this (the longest path the system takes) is cut in a
 // message to its first kMessageTextStart bytes.
-inline constexpr std::size_t kMessageTextLimit = 4096;
+inline constexpr std::size_t kMessageTextLimit = PATH_MAX;
 inline constexpr std::size_t kMessageTextStart = 64;
 
 // A key, value, path or argument inside a message, between `quote`s (none

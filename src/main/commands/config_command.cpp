@@ -206,7 +206,8 @@ int run_config_set(const TargetFile& target, ConfigKey key, const std::string& v
     std::expected<void, ConfigError> set;
     if (key == ConfigKey::DefaultNotebook) {
         auto absolute = make_absolute(value);
-        if (!absolute) return report_error_message("invalid path " + message_text(value, "\"") + ": " + absolute.error());
+        if (!absolute)
+            return report_error_message("invalid path " + message_text(value, "\"") + ": " + absolute.error());
         // A settings file holds UTF-8 only; a current folder with other bytes
         // cannot be stored.
         if (!is_valid_utf8(*absolute))
