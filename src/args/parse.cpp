@@ -11,7 +11,8 @@ namespace {
 
 using Path = std::vector<const Command*>;
 
-std::string quoted(std::string_view token) { return "'" + display_lossy(token) + "'"; }
+// Tokens are anything the shell passed, controls and megabytes included.
+std::string quoted(std::string_view token) { return message_text(token, "'"); }
 
 Stop error(const Path& path, std::string message, std::vector<std::string> context = {},
            std::vector<std::string> tips = {}) {
@@ -80,7 +81,7 @@ Stop unexpected_argument(const Path& path, std::string_view token, bool position
         if (std::string tip = similar_tip("argument", "--", name, names); !tip.empty()) tips.push_back(tip);
     }
     if (positional_pending && looks_like_option(token))
-        tips.push_back("to pass " + quoted(token) + " as a value, use '-- " + display_lossy(token) + "'");
+        tips.push_back("to pass " + quoted(token) + " as a value, use '-- " + message_text(token) + "'");
     return error(path, "unexpected argument " + quoted(token) + " found", {}, std::move(tips));
 }
 
@@ -199,7 +200,7 @@ std::optional<Stop> LevelParser::option(std::span<const std::string_view> tokens
     std::vector<std::string> tips;
     if (has_next)
         tips.push_back("to pass " + quoted(tokens[i + 1]) + " as a value, use '--" + std::string(name) + "=" +
-                       display_lossy(tokens[i + 1]) + "'");
+                       message_text(tokens[i + 1]) + "'");
     return error(path_, "a value is required for '" + arg_label(*arg) + "' but none was supplied", {},
                  std::move(tips));
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "args/internal.hpp"
+#include "text/text.hpp"
 
 namespace plonte::args {
 namespace {
@@ -135,12 +136,16 @@ std::string help_of_help_page(const std::vector<const Command*>& path, const Sty
     return out;
 }
 
+// The lines of an error may hold what the command line held; the parser
+// quotes it safely, and this keeps any other way in (a caller's own message)
+// from reaching the terminal as a control or a line of its own.
 std::string error_text(const Stop& stop, const Style& style) {
-    std::string out = style.error("error:") + " " + stop.message + "\n";
-    for (const std::string& line : stop.context) out += line + "\n";
+    const auto safe = [](std::string_view line) { return terminal_safe(line, false); };
+    std::string out = style.error("error:") + " " + safe(stop.message) + "\n";
+    for (const std::string& line : stop.context) out += safe(line) + "\n";
     if (!stop.tips.empty()) {
         out += "\n";
-        for (const std::string& tip : stop.tips) out += "  " + style.tip("tip:") + " " + tip + "\n";
+        for (const std::string& tip : stop.tips) out += "  " + style.tip("tip:") + " " + safe(tip) + "\n";
     }
     out += "\n" + usage_line(stop.path, style);
     out += "\nFor more information, try '" + style.literal("--help") + "'.\n";

@@ -40,33 +40,16 @@ TomlValue to_value(const toml::node& node) {
     return value;
 }
 
-// Control characters of a quoted line or description would move or hide
-// parts of a terminal report, so they are shown as U+FFFD (one character,
-// keeping the carets aligned) or as an escape.
-std::string without_controls(std::string_view text, bool keep_tab, bool as_escape) {
+// What a terminal would act on in a quoted line is shown as U+FFFD, one
+// character for one, keeping the carets aligned; a tab stays, and the report
+// shows it escaped with the carets moved along.
+std::string without_controls(std::string_view text) {
     std::string out;
     std::size_t pos = 0;
     while (pos < text.size()) {
         const DecodedChar c = decode_utf8_at(text, pos);
-        const char32_t cp = c.code_point;
-        const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
-        if (!control || (keep_tab && cp == '\t')) {
-            out.append(text.substr(pos, c.length));
-        } else if (!as_escape) {
-            append_utf8(out, U'\uFFFD');
-        } else if (cp == '\n') {
-            out += "\\n";
-        } else if (cp == '\r') {
-            out += "\\r";
-        } else if (cp == '\t') {
-            out += "\\t";
-        } else {
-            static constexpr char hex[] = "0123456789abcdef";
-            out += "\\u{";
-            if (cp >= 0x10) out += hex[cp >> 4];
-            out += hex[cp & 0xF];
-            out += '}';
-        }
+        if (c.code_point != '\t' && acts_on_terminal(c.code_point)) append_utf8(out, U'\uFFFD');
+        else out.append(text.substr(pos, c.length));
         pos += c.length;
     }
     return out;
@@ -115,7 +98,7 @@ TomlParseError error_at(std::string_view text, std::size_t line, std::size_t col
     out.line = line;
     out.column = std::clamp<std::size_t>(column, 1, width);
     out.span = std::clamp<std::size_t>(span, 1, width - *out.column + 1);
-    out.line_text = without_controls(line_text, true, false);
+    out.line_text = without_controls(line_text);
     return out;
 }
 
@@ -127,7 +110,7 @@ TomlParseError error_at_offset(std::string_view text, std::size_t offset, std::s
 }
 
 TomlParseError to_parse_error(const toml::parse_error& error, std::string_view text) {
-    std::string description = without_controls(error.description(), false, true);
+    std::string description = terminal_safe(error.description(), false);
     toml::source_region where = error.source();
     if (where.begin.line == 0) {
         TomlParseError out;
@@ -201,12 +184,23 @@ std::string with_key_lines_ending_in_lf(std::string_view text) {
 // for a table every line of the table.
 Splice removal(const TomlItem& item) { return {item.decor_begin, item.section_end, {}}; }
 
+// The tabs among the first `characters` characters of the text.
+std::size_t tabs_in(std::string_view text, std::size_t characters) {
+    std::size_t tabs = 0;
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < characters && pos < text.size(); ++n) {
+        if (text[pos] == '\t') ++tabs;
+        pos += decode_utf8_at(text, pos).length;
+    }
+    return tabs;
+}
+
 }  // namespace
 
 std::string TomlParseError::message() const {
     if (!line) {
         std::string out = description + "\n";
-        if (!key_path.empty()) out += "in `" + key_path + "`\n";
+        if (!key_path.empty()) out += "in " + message_text(key_path, "`") + "\n";
         return out;
     }
     const std::string number = std::to_string(*line);
@@ -214,9 +208,13 @@ std::string TomlParseError::message() const {
     std::string out = "TOML parse error at line " + number + ", column " +
                       std::to_string(*column) + "\n";
     out += gutter + "|\n";
-    out += number + " | " + line_text + "\n";
-    out += gutter + "|" + std::string(*column, ' ') + std::string(std::max<std::size_t>(span, 1), '^') +
-           "\n";
+    // A tab reaches the terminal as \t, two columns, and the carets stay
+    // under the characters they mark.
+    const std::size_t width = std::max<std::size_t>(span, 1);
+    const std::size_t tabs_before = tabs_in(line_text, *column - 1);
+    const std::size_t tabs_under = tabs_in(line_text, *column - 1 + width) - tabs_before;
+    out += number + " | " + terminal_safe(line_text, false) + "\n";
+    out += gutter + "|" + std::string(*column + tabs_before, ' ') + std::string(width + tabs_under, '^') + "\n";
     out += description + "\n";
     return out;
 }

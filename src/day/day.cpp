@@ -15,8 +15,9 @@ namespace {
 constexpr Date date_sample{2001, 2, 3};
 constexpr DateTime stamp_sample{Date{2001, 2, 3}, TimeOfDay{4, 5, 6, 0}};
 
+// A format comes from a settings file, a date from the command line.
 std::string quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return message_text(text, "\"");
 }
 
 bool has_unprintable(std::string_view text) {

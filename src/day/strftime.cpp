@@ -180,7 +180,7 @@ std::expected<std::string, std::string> render(std::string_view format, const Re
                 // Show the whole character, not just its first byte.
                 const DecodedChar c = decode_utf8_at(format, i);
                 return std::unexpected("unknown directive %" +
-                                       display_lossy(format.substr(i, c.length)));
+                                       message_text(format.substr(i, c.length)));
             }
         }
     }

@@ -1,7 +1,7 @@
 // Running the editor on one file: PATH lookup as execvp does it, inherited
-// streams, the default SIGPIPE disposition in the child, and the wait for
-// its end, which Ctrl-C does not cut short; also the texts of an editor's
-// failures and of a wait status.
+// streams, the default SIGPIPE and SIGXFSZ dispositions in the child, and the
+// wait for its end, which Ctrl-C does not cut short; also the texts of an
+// editor's failures and of a wait status.
 #include <fcntl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -118,9 +118,9 @@ std::string fmt_editor_error(const EditorError& error) {
         case Kind::CannotParse:
             return "cannot parse editor command: " + SplitError{}.message();
         case Kind::CannotRun:
-            return "cannot run editor `" + error.program + "`: " + os_error_text(error.os_error);
+            return "cannot run editor " + message_text(error.program, "`") + ": " + os_error_text(error.os_error);
         case Kind::Failed:
-            return "editor `" + error.program + "` failed: " + exit_status_text(error.wait_status);
+            return "editor " + message_text(error.program, "`") + " failed: " + exit_status_text(error.wait_status);
     }
     internal_error("unknown EditorError kind");
 }
@@ -162,9 +162,10 @@ std::expected<void, EditorError> run_editor(std::string_view file_path,
         return std::unexpected(EditorError{EditorError::Kind::CannotRun, program, errno});
     }
     if (pid == 0) {
-        // The tool ignores SIGPIPE; an editor expects the default, and an
-        // ignored disposition would survive exec.
+        // The tool ignores SIGPIPE and SIGXFSZ; an editor expects the
+        // defaults, and an ignored disposition would survive exec.
         signal(SIGPIPE, SIG_DFL);
+        signal(SIGXFSZ, SIG_DFL);
         interrupts.restore();
         execvp(argv[0], argv.data());
         const int exec_errno = errno;

@@ -59,21 +59,23 @@ std::expected<void, FrontmatterError> validate_property_value(std::string_view v
 
 std::string fmt_frontmatter_error(const FrontmatterError& error) {
     using E = FrontmatterError;
-    const auto quoted = [](std::string_view text) { return "\"" + std::string(text) + "\""; };
+    // Keys and values may come from a note, and be megabytes.
+    const auto quoted = [](std::string_view text) { return message_text(text, "\""); };
+    const auto escaped = [](std::string_view text) { return message_text(text, "\"", TextForm::Escaped); };
     return std::visit(
         Overloaded{
             [&](const E::InvalidKey& e) {
-                return "invalid property key " + quoted(escape_text(e.key)) + ": " + e.reason;
+                return "invalid property key " + escaped(e.key) + ": " + e.reason;
             },
             [&](const E::MultilineValue& e) {
-                return "property values are single lines, got " + quoted(escape_text(e.value));
+                return "property values are single lines, got " + escaped(e.value);
             },
             [](const E::ForeignBlock&) {
                 return std::string("the frontmatter is a single value, not properties");
             },
             [&](const E::UnprintableValue& e) {
                 return "property values cannot hold unprintable characters, got " +
-                       quoted(escape_text(e.value));
+                       escaped(e.value);
             },
             [&](const E::DuplicateKey& e) { return "multiple properties named " + quoted(e.key); },
             [&](const E::Opaque& e) {

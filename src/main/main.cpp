@@ -69,6 +69,10 @@ int main_entry(int argc, char** argv) {
     // Writes to a closed pipe must fail with EPIPE, which the output writer
     // turns into a quiet exit, instead of killing the process.
     std::signal(SIGPIPE, SIG_IGN);
+    // A write past the file-size limit must fail with EFBIG, so that the
+    // writer reports it and removes its temporary file, instead of the
+    // process dying half way with the file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Before anything else is opened. Nothing can be reported without
     // standard error, so a failure here ends the process in silence.
     if (!open_closed_standard_descriptors()) return 1;

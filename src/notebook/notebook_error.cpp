@@ -9,7 +9,7 @@ namespace plonte {
 namespace {
 
 std::string path_failure(std::string_view what, std::string_view path, int os_error) {
-    return std::string(what) + " " + display_lossy(path) + ": " + os_error_text(os_error);
+    return std::string(what) + " " + message_text(path) + ": " + os_error_text(os_error);
 }
 
 }  // namespace
@@ -28,11 +28,11 @@ std::string fmt_notebook_error(const NotebookError& error) {
             [](const E::Lock& e) { return path_failure("cannot lock", e.path, e.os_error); },
             [](const E::Read& e) {
                 if (e.os_error) return path_failure("cannot read", e.path, *e.os_error);
-                return "cannot read " + display_lossy(e.path) +
+                return "cannot read " + message_text(e.path) +
                        ": stream did not contain valid UTF-8";
             },
             [](const E::EscapedNotebook& e) {
-                return display_lossy(e.folder) + " escaped the notebook";
+                return message_text(e.folder) + " escaped the notebook";
             },
             [](const E::Write& e) { return path_failure("cannot write", e.path, e.os_error); },
         },

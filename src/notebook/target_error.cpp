@@ -10,16 +10,13 @@
 namespace plonte {
 namespace {
 
-std::string quoted(std::string_view text) { return "\"" + display_lossy(text) + "\""; }
+std::string quoted(std::string_view text) { return message_text(text, "\""); }
+std::string shown_path(std::string_view path) { return message_text(path); }
 
 // A target too long for the file system may be megabytes: its start tells
 // which one it is.
 std::string quoted_start(std::string_view text) {
-    constexpr std::size_t shown = 64;
-    if (text.size() <= shown) return quoted(text);
-    std::size_t cut = shown;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return "\"" + display_lossy(text.substr(0, cut)) + "...\" (" + std::to_string(text.size()) + " bytes)";
+    return message_text(text, "\"", TextForm::Plain, kMessageTextStart);
 }
 
 }  // namespace
@@ -29,10 +26,10 @@ std::string fmt_target_error(const TargetError& error) {
     return std::visit(
         Overloaded{
             [](const E::CannotOpenNotebook& e) {
-                return "cannot open notebook " + display_lossy(e.folder) + ": " +
+                return "cannot open notebook " + shown_path(e.folder) + ": " +
                        os_error_text(e.os_error);
             },
-            [](const E::NotADirectory& e) { return "not a directory: " + display_lossy(e.path); },
+            [](const E::NotADirectory& e) { return "not a directory: " + shown_path(e.path); },
             [](const E::NotRelative& e) {
                 return "note targets are relative paths inside the notebook, got " +
                        quoted(e.target);
@@ -42,7 +39,7 @@ std::string fmt_target_error(const TargetError& error) {
             },
             [](const E::EmptyTarget&) { return std::string("note target is empty"); },
             [](const E::CannotResolve& e) {
-                return "cannot resolve " + display_lossy(e.path) + ": " + os_error_text(e.os_error);
+                return "cannot resolve " + shown_path(e.path) + ": " + os_error_text(e.os_error);
             },
             [](const E::EscapesNotebook& e) { return quoted(e.target) + " escapes the notebook"; },
             [](const E::NamesConfig& e) {
@@ -51,16 +48,16 @@ std::string fmt_target_error(const TargetError& error) {
             [](const E::NamesTempFile& e) {
                 return quoted(e.target) + " names a plonte temporary file, not a note";
             },
-            [](const E::NotAFile& e) { return "not a file: " + display_lossy(e.path); },
+            [](const E::NotAFile& e) { return "not a file: " + shown_path(e.path); },
             [](const E::ConfigNotRegular& e) {
-                return "the notebook config " + display_lossy(e.path) + " is not a regular file";
+                return "the notebook config " + shown_path(e.path) + " is not a regular file";
             },
             [](const E::NoNoteNamed& e) { return "no note named " + quoted(e.name); },
             [](const E::MultipleNotesNamed& e) {
                 std::string out = "multiple notes named " + quoted(e.name) + ": ";
                 for (std::size_t i = 0; i < e.matches.size(); ++i) {
                     if (i > 0) out += ", ";
-                    out += display_lossy(e.matches[i]);
+                    out += shown_path(e.matches[i]);
                 }
                 return out;
             },

@@ -93,10 +93,11 @@ std::string fmt_template_error(const TemplateError& error) {
     using Kind = TemplateError::Kind;
     switch (error.kind) {
         case Kind::UnclosedBracket:
-            return "the template format \"" + escape_text(error.format) + "\" has an unclosed '['";
+            return "the template format " + message_text(error.format, "\"", TextForm::Escaped) +
+                   " has an unclosed '['";
         case Kind::UnsupportedToken:
-            return "the template format \"" + escape_text(error.format) +
-                   "\" holds an unsupported token \"" + error.token + "\"";
+            return "the template format " + message_text(error.format, "\"", TextForm::Escaped) +
+                   " holds an unsupported token \"" + error.token + "\"";
     }
     internal_error("unknown TemplateError kind");
 }

@@ -3,6 +3,7 @@
 // system error texts, FNV-1a hashing, case folding and character classes.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,6 +41,36 @@ std::string display_lossy(std::string_view bytes);
 // NUL, tab, CR, LF, backslash and quotes; \u{hex} for invisible or unassigned
 // characters and for a grapheme-extending character at the start.
 std::string escape_text(std::string_view text);
+
+// What a terminal acts on when shown: C0 and C1 controls, DEL (they move the
+// cursor or start control sequences) and format characters (they reorder or
+// hide text).
+bool acts_on_terminal(char32_t code_point);
+
+// How a text stands inside a message: as itself but for what a terminal acts
+// on, or in the escaped form.
+enum class TextForm { Plain, Escaped };
+
+// A text longer than this (the longest path the system takes) is cut in a
+// message to its first kMessageTextStart bytes.
+inline constexpr std::size_t kMessageTextLimit = PATH_MAX;
+inline constexpr std::size_t kMessageTextStart = 64;
+
+// A key, value, path or argument inside a message, between `quote`s (none
+// for a path). Plain: ill-formed sequences as U+FFFD, C0 and C1 controls,
+// DEL and format characters in the escaped form's notation, everything else
+// as itself, so ordinary texts show unchanged. A text over `whole_up_to`
+// bytes shows its start and "..." and, after the closing quote, its length:
+// "ddd..." (5029 bytes).
+std::string message_text(std::string_view text, std::string_view quote = {},
+                         TextForm form = TextForm::Plain, std::size_t whole_up_to = kMessageTextLimit);
+
+// A whole message made safe for a terminal the way message_text makes a
+// plain text, line feeds kept when asked (the invalid-TOML report is laid
+// out on lines of its own). is_terminal_safe tells that nothing would
+// change, so that the common case costs no copy.
+bool is_terminal_safe(std::string_view message, bool keep_line_feeds);
+std::string terminal_safe(std::string_view message, bool keep_line_feeds);
 
 // "<system description> (os error N)".
 std::string os_error_text(int error_number);

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -141,6 +142,59 @@ TEST_F(LimitsTest, DeepFoldersUnderASmallStack) {
         EXPECT_EQ(r.out, listed);
         EXPECT_EQ(r.err, "");
     }
+}
+
+// Past the file-size limit a write fails like any other: one report naming
+// the system's error, the note or settings file as it was, no temporary
+// file left.
+TEST_F(LimitsTest, FileSizeLimitFailsTheWriteAndLeavesNothing) {
+    const std::string pad(200000, 'p');
+    const std::string note =
+        "---\ntitle: a\ntags:\n  - x\n---\n# H\n- b\n- [ ] t\n- [x] u\n- pad " + pad + "\n";
+    write_note("n.md", note);
+    write_note("t.md", pad + "\n");
+    write_config("stamp = false\ndaily-template = \"t.md\"\n# " + pad + "\n");
+    const std::string config = read_file(user_config_path());
+    const std::string config_folder = home + "/.config/plonte";
+    limits = {{RLIMIT_FSIZE, 100 * 1024}};
+    const std::string too_large = ": File too large (os error 27)\n";
+    const std::string note_temp = "plonte: cannot write " + notebook + "/.";
+    const std::string config_write = "plonte: cannot write " + user_config_path() + too_large;
+    struct Case {
+        std::vector<std::string> args;
+        std::string err_start;  // then the temporary file's hash, for a note
+    };
+    const Case cases[] = {
+        {{"new", "--date", "2024-05-17"}, note_temp},
+        {{"append", "- e", "n.md"}, note_temp},
+        {{"remove", "--match", "b", "n.md"}, note_temp},
+        {{"check", "--match", "t", "n.md"}, note_temp},
+        {{"uncheck", "--match", "u", "n.md"}, note_temp},
+        {{"frontmatter", "set", "title", "z", "n.md"}, note_temp},
+        {{"frontmatter", "unset", "title", "n.md"}, note_temp},
+        {{"frontmatter", "add", "tags", "y", "n.md"}, note_temp},
+        {{"frontmatter", "remove", "tags", "x", "n.md"}, note_temp},
+        {{"config", "set", "bullet-indent", "spaces"}, config_write},
+        {{"config", "unset", "stamp"}, config_write},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const RunResult r = run(c.args);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err.starts_with(c.err_start)) << r.err;
+        EXPECT_TRUE(r.err.ends_with((c.err_start == note_temp ? ".plonte-tmp" : "") + too_large)) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(read_note("n.md"), note);
+        EXPECT_EQ(notebook_files(), (std::vector<std::string>{"n.md", "t.md"}));
+        EXPECT_EQ(read_file(user_config_path()), config);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(config_folder), {}), 1);
+    }
+    // Nothing was left holding the lock.
+    limits.clear();
+    const RunResult after = run({"append", "- e", "n.md"});
+    EXPECT_EQ(after.status, 0) << after.err;
 }
 
 }  // namespace

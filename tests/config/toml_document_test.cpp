@@ -151,6 +151,10 @@ TEST(TomlParseError, ReportLayout) {
          "TOML parse error at line 11, column 5\n   |\n11 | b = 2\n   |     ^\n"},
         {"a control character in the quoted line is shown as a replacement", "a = \"\x01\"\n",
          "TOML parse error at line 1, column 6\n  |\n1 | a = \"\xEF\xBF\xBD\"\n  |      ^\n"},
+        {"so is a format character", "a = 1 \xE2\x80\xAE\n",
+         "TOML parse error at line 1, column 7\n  |\n1 | a = 1 \xEF\xBF\xBD\n  |       ^\n"},
+        {"a tab is escaped, the caret moved along", "\tb =\t2 x\n",
+         "TOML parse error at line 1, column 8\n  |\n1 | \\tb =\\t2 x\n  |          ^\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -148,7 +148,7 @@ TEST(DateFormat, Validation) {
         {"dangling flag", "%Y%-", "date format \"%Y%-\" is invalid: the format ends inside the directive %-"},
         {"empty", "", "date format \"\" renders an empty file name"},
         {"newline directive", "%Y%n", "date format \"%Y%n\" renders a line break into a file name"},
-        {"literal carriage return", "%Y\r", "date format \"%Y\r\" renders a line break into a file name"},
+        {"literal carriage return", "%Y\r", "date format \"%Y\\r\" renders a line break into a file name"},
     };
     expect_validation(validate_date_format, cases);
     EXPECT_EQ(format_date(default_daily_date_format(), sample_date), "2001-02-03");
@@ -165,9 +165,9 @@ TEST(StampFormat, Validation) {
         {"lone percent", "%", "timestamp format \"%\" is invalid: the format ends with a lone %"},
         {"empty", "", "timestamp format \"\" renders nothing"},
         {"newline directive", "%T%n", "timestamp format \"%T%n\" renders an unprintable character"},
-        {"literal escape", "\x1b[1m%T", "timestamp format \"\x1b[1m%T\" renders an unprintable character"},
+        {"literal escape", "\x1b[1m%T", "timestamp format \"\\u{1b}[1m%T\" renders an unprintable character"},
         {"line separator", "%T\xe2\x80\xa8", "timestamp format \"%T\xe2\x80\xa8\" renders an unprintable character"},
-        {"C1 control", "%T\xc2\x85", "timestamp format \"%T\xc2\x85\" renders an unprintable character"},
+        {"C1 control", "%T\xc2\x85", "timestamp format \"%T\\u{85}\" renders an unprintable character"},
     };
     expect_validation(validate_stamp_format, cases);
     EXPECT_EQ(format_stamp(default_stamp_format(), DateTime{sample_date, TimeOfDay{4, 5, 6, 0}}),

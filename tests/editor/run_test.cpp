@@ -86,17 +86,29 @@ TEST_F(RunEditor, Failures) {
     }
 }
 
-TEST_F(RunEditor, ChildGetsTheDefaultSigpipe) {
-    // The tool ignores SIGPIPE; a shell that inherits an ignored signal
-    // cannot undo it, so this kill only ends the child when it was reset.
-    struct sigaction ignore{};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction previous{};
-    sigaction(SIGPIPE, &ignore, &previous);
-    auto result = run_editor("note.md", "sh -c 'kill -PIPE $$'");
-    sigaction(SIGPIPE, &previous, nullptr);
-    ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().message(), "editor `sh` failed: signal: 13 (SIGPIPE)");
+TEST_F(RunEditor, ChildGetsTheDefaultSigpipeAndSigxfsz) {
+    // The tool ignores both; a shell that inherits an ignored signal cannot
+    // undo it, so this kill only ends the child when it was reset.
+    struct Case {
+        int signal;
+        const char* command;
+        std::string message;  // SIGXFSZ may add " (core dumped)"
+    };
+    const Case cases[] = {
+        {SIGPIPE, "sh -c 'kill -PIPE $$'", "editor `sh` failed: signal: 13 (SIGPIPE)"},
+        {SIGXFSZ, "sh -c 'kill -XFSZ $$'", "editor `sh` failed: signal: 25 (SIGXFSZ)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        struct sigaction ignore{};
+        ignore.sa_handler = SIG_IGN;
+        struct sigaction previous{};
+        sigaction(c.signal, &ignore, &previous);
+        auto result = run_editor("note.md", c.command);
+        sigaction(c.signal, &previous, nullptr);
+        ASSERT_FALSE(result.has_value());
+        EXPECT_TRUE(result.error().message().starts_with(c.message)) << result.error().message();
+    }
 }
 
 TEST_F(RunEditor, InterruptsWaitForTheEditorAndComeBack) {

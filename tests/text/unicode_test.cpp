@@ -42,6 +42,41 @@ TEST(EscapeText, EscapesOnlyWhatWouldMisleadOrVanish) {
     }
 }
 
+// Plain text in a message changes only what a terminal would act on; a text
+// past the bound shows its start, cut between characters, and its length.
+TEST(MessageText, EscapesControlsAndCutsLongTexts) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string quote;
+        TextForm form;
+        std::string shown;
+    };
+    const std::string a63(63, 'a');
+    const Case cases[] = {
+        {"ordinary text unchanged", "a/b \"c\" it's \\ caf\u00e9 \u2028 \u00a0\U0001F600", "", TextForm::Plain,
+         "a/b \"c\" it's \\ caf\u00e9 \u2028 \u00a0\U0001F600"},
+        {"controls, DEL, C1, format characters", std::string("\x1b\r\n\t\0\x7f", 6) + "\u0085\u202e\u200d", "`",
+         TextForm::Plain, "`\\u{1b}\\r\\n\\t\\0\\u{7f}\\u{85}\\u{202e}\\u{200d}`"},
+        {"ill-formed bytes as U+FFFD", "a\xff", "", TextForm::Plain, "a\ufffd"},
+        {"the bound itself shows whole", std::string(kMessageTextLimit, 'x'), "", TextForm::Plain,
+         std::string(kMessageTextLimit, 'x')},
+        {"past the bound", std::string(kMessageTextLimit + 1, 'x'), "\"", TextForm::Plain,
+         "\"" + std::string(kMessageTextStart, 'x') + "...\" (4097 bytes)"},
+        {"cut before a character that crosses the start", a63 + "\u00e9" + std::string(5000, 'b'), "'",
+         TextForm::Plain, "'" + a63 + "...' (5065 bytes)"},
+        {"escaped form, cut", "\"\n" + std::string(5000, 'q'), "\"", TextForm::Escaped,
+         "\"\\\"\\n" + std::string(62, 'q') + "...\" (5002 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(message_text(c.text, c.quote, c.form), c.shown);
+    }
+    EXPECT_TRUE(is_terminal_safe("line\nnext \u00e9", true));
+    EXPECT_FALSE(is_terminal_safe("line\nnext", false));
+    EXPECT_EQ(terminal_safe("a\nb\rc\xe2\x80\xae", true), "a\nb\\rc\\u{202e}");
+}
+
 TEST(IsUnprintable, Boundaries) {
     for (const char32_t cp : {0x00U, 0x08U, 0x0AU, 0x0DU, 0x1FU, 0x7FU, 0x85U, 0x9FU, 0x2028U, 0x2029U, 0xFFFEU, 0xFFFFU})
         EXPECT_TRUE(is_unprintable(cp)) << std::hex << static_cast<unsigned>(cp);

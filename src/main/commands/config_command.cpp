@@ -206,11 +206,13 @@ int run_config_set(const TargetFile& target, ConfigKey key, const std::string& v
     std::expected<void, ConfigError> set;
     if (key == ConfigKey::DefaultNotebook) {
         auto absolute = make_absolute(value);
-        if (!absolute) return report_error_message("invalid path \"" + value + "\": " + absolute.error());
+        if (!absolute)
+            return report_error_message("invalid path " + message_text(value, "\"") + ": " + absolute.error());
         // A settings file holds UTF-8 only; a current folder with other bytes
         // cannot be stored.
         if (!is_valid_utf8(*absolute))
-            return report_error_message("invalid path \"" + value + "\": " + display_lossy(*absolute) + " is not valid UTF-8");
+            return report_error_message("invalid path " + message_text(value, "\"") + ": " + message_text(*absolute) +
+                                        " is not valid UTF-8");
         set = set_config_default_notebook(target.path, *absolute);
     } else {
         set = set_config_key(target.path, key, value);

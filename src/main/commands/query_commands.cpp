@@ -61,8 +61,9 @@ std::expected<NoteNames, std::string> list_note_names(std::optional<std::string>
         // Invalid bytes never decode to CR or LF, so the raw bytes can be
         // searched; the message shows the lossy text.
         if (name.find_first_of("\r\n") != std::string::npos)
-            return std::unexpected("note name \"" + escape_text(display_lossy(name)) +
-                                   "\" contains a line break");
+            return std::unexpected("note name " +
+                                   message_text(display_lossy(name), "\"", TextForm::Escaped) +
+                                   " contains a line break");
     }
     return NoteNames{std::move(selected->root), std::move(*names)};
 }

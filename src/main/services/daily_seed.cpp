@@ -37,7 +37,7 @@ DailySeed make_daily_seed(const Notebook& notebook, const std::optional<std::str
 
     std::expected<std::string, FileReadError> text = read_text_file(template_path->path);
     if (!text) {
-        return {DailySeed::Failed{"cannot read template " + display_lossy(template_path->path) +
+        return {DailySeed::Failed{"cannot read template " + message_text(template_path->path) +
                                   ": " + text.error().message()}};
     }
 

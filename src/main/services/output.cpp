@@ -34,6 +34,14 @@ void print_path_line(std::string_view path) {
 }
 
 int report_error_message(std::string_view message) {
+    // The messages escape what they take from outside; this is the net under
+    // them, so that no text reaches the terminal as a control. Line feeds
+    // stay: the invalid-TOML report is laid out on lines, and no message
+    // lets one in from outside.
+    if (!is_terminal_safe(message, true)) {
+        const std::string safe = terminal_safe(message, true);
+        return report_error_message(safe);
+    }
     // Gathered in one call, so the line stays whole among other writers, and
     // without allocating, so that running out of memory can be reported.
     constexpr std::string_view prefix = "plonte: ";

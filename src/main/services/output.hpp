@@ -16,8 +16,9 @@ void write_stdout(std::string_view bytes);
 // The path's raw bytes and one line feed, in a single write.
 void print_path_line(std::string_view path);
 
-// "plonte: <message>\n" on standard error; returns 1, the exit status of a
-// failure, so that a command can end with `return report_error_message(...)`.
+// "plonte: <message>\n" on standard error, with anything in the message that
+// a terminal acts on escaped (line feeds aside); returns 1, the exit status
+// of a failure, so that a command can end with `return report_error_message(...)`.
 // A failure to write the report is ignored: the status already tells it.
 int report_error_message(std::string_view message);
 

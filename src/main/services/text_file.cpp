@@ -72,7 +72,7 @@ std::expected<std::string, FileReadError> read_text_file(const std::string& path
 }
 
 std::string cannot_read_message(std::string_view path, const FileReadError& error) {
-    return "cannot read " + display_lossy(path) + ": " + error.message();
+    return "cannot read " + message_text(path) + ": " + error.message();
 }
 
 }  // namespace plonte
