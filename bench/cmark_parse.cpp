@@ -20,8 +20,8 @@
 
 namespace {
 
-void parse(const char* text, std::size_t size) {
-    plonte::CmarkArena arena;
+void parse(plonte::EditMemory& memory, const char* text, std::size_t size) {
+    plonte::CmarkArena arena(memory);
     cmark_node* doc = nullptr;
     // What cmark_parse_document does, with the arena; the arena drops the
     // tree and the parser as plonte's parse does.
@@ -40,19 +40,22 @@ int main(int argc, char** argv) {
     if ((mode == "read" || mode == "parse") && argc == 3) {
         std::size_t size = 0;
         char* text = bench_read_note(argv[2], 0, &size);
-        if (mode == "parse") parse(text, size);
+        if (mode == "parse") {
+            plonte::EditMemory memory;
+            parse(memory, text, size);
+        }
         std::free(text);
         return 0;
     }
     if (mode == "limit" && argc == 5) {
         const int parses = std::atoi(argv[2]);
         const char* entry = argv[4];
-        const plonte::CmarkArena::ChunkCache shared;
+        plonte::EditMemory shared;
         std::size_t size = 0;
         char* text = bench_read_note(argv[3], std::strlen(entry) + 1, &size);
-        parse(text, size);
+        parse(shared, text, size);
         size = bench_add_entry(text, size, entry);
-        if (parses > 1) parse(text, size);
+        if (parses > 1) parse(shared, text, size);
         bench_write_durably(argv[3], text, size);
         std::free(text);
         return 0;

@@ -51,7 +51,8 @@ std::size_t run(std::string_view mode, const std::string& note) {
             std::size_t n = 0;
             void event(const plonte::MdEvent&) override { ++n; }
         } count;
-        plonte::parse_markdown(note, count);
+        plonte::EditMemory memory;
+        plonte::parse_markdown(memory, plonte::LineIndex(memory, note), count);
         return count.n;
     }
     if (mode == "section") return plonte::append_entry(note, "- new entry", kSection)->size();
@@ -59,7 +60,10 @@ std::size_t run(std::string_view mode, const std::string& note) {
     if (mode == "text") return plonte::append_entry(note, "new entry", kSection)->size();
     if (mode == "bullet") return plonte::append_entry(note, "- new entry", kBullet)->size();
     if (mode == "remove") return plonte::remove_bullet(note, "item 02500-1", kSection)->size();
-    if (mode == "check") return plonte::set_task_state(note, "task 02500", kSection, true)->size();
+    if (mode == "check") {
+        std::string copy = note;
+        return plonte::set_task_state_in_place(copy, "task 02500", kSection, true).value() ? copy.size() : 0;
+    }
     return 0;
 }
 
@@ -85,9 +89,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     const int runs = argc > 2 ? std::atoi(argv[2]) : 21;
-    const plonte::LineIndex lines(note);
-    plonte::OutlineBuilder outline_builder(lines);
-    plonte::parse_markdown(lines, outline_builder);
+    plonte::EditMemory memory;
+    const plonte::LineIndex lines(memory, note);
+    plonte::OutlineBuilder outline_builder(memory, lines);
+    plonte::parse_markdown(memory, lines, outline_builder);
     const plonte::Outline outline = outline_builder.take();
     std::printf("note: %zu bytes, %zu headings, %zu bullets; median of %d runs\n", note.size(),
                 outline.headings.size(), outline.items.size(), runs);

@@ -1,12 +1,14 @@
-// A placed append that leaves out the layouts refused unparsed gives what
-// trying every layout gives: the same bytes or the same refusal. Each input
-// note is tried as it is and under a heading of its own, under each of its
-// headings and bullets (and a scope the control bytes pick), with both indent
-// units and each sample entry (or the entry of the input).
+// A placed append leaves out only layouts that their parse would refuse, so
+// it gives what trying every layout gives: the same bytes or the same
+// refusal. Each input note is tried as it is and under a heading of its own,
+// under each of its headings and bullets (and a scope the control bytes
+// pick), with both indent units and each sample entry (or the entry of the
+// input).
 #include <string>
 #include <vector>
 
 #include "structure_input.hpp"
+#include "support/skipped_layouts.hpp"
 
 namespace {
 
@@ -38,19 +40,9 @@ std::vector<Scope> scopes_of(const NoteView& view, Controls& controls) {
     return scopes;
 }
 
-void check_same(std::string_view note, std::string_view entry, const Scope& scope) {
-    const auto every = append_entry(note, entry, scope, LayoutSearch::Every);
-    const auto skipping = append_entry(note, entry, scope, LayoutSearch::SkipRefused);
-    if (every.has_value() != skipping.has_value()) {
-        fail("skipping refused layouts changed whether the append is refused",
-             every ? *every : *skipping);
-    }
-    if (every) {
-        check(*every == *skipping, "skipping refused layouts changed the note", *skipping);
-    } else {
-        check(every.error().kind == skipping.error().kind, "skipping refused layouts changed the refusal",
-              skipping.error().message());
-    }
+void check_skips(std::string_view note, std::string_view entry, const Scope& scope) {
+    const test_support::SkippedLayouts skipped = test_support::skipped_layouts(note, entry, scope);
+    if (skipped.kept) fail("a layout refused unparsed is kept by its parse", *skipped.kept);
 }
 
 void check_note(std::string_view note, std::string_view input_entry, Controls& controls) {
@@ -59,10 +51,10 @@ void check_note(std::string_view note, std::string_view input_entry, Controls& c
         for (const BulletIndent unit : {BulletIndent::Tab, BulletIndent::Spaces}) {
             scope.bullet_indent = unit;
             if (!input_entry.empty()) {
-                check_same(note, input_entry, scope);
+                check_skips(note, input_entry, scope);
                 continue;
             }
-            for (const std::string_view entry : layout_entries) check_same(note, entry, scope);
+            for (const std::string_view entry : layout_entries) check_skips(note, entry, scope);
         }
     }
 }

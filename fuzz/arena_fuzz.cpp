@@ -19,8 +19,8 @@ std::size_t any_size(Controls& controls) {
     return base + controls.next() * (base / 2 + 1) / 256;
 }
 
-void run_arena(Controls& controls) {
-    CmarkArena arena;
+void run_arena(EditMemory& memory, Controls& controls) {
+    CmarkArena arena(memory);
     test_support::FilledBlocks blocks(arena.mem());
     for (unsigned op = controls.next(); op != 0 && op < 0xF0; op = controls.next()) {
         if (op % 4 < 2 || blocks.count() == 0) {
@@ -44,8 +44,8 @@ void run_arena(Controls& controls) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Controls controls(std::string_view(reinterpret_cast<const char*>(data), size));
-    const CmarkArena::ChunkCache cache;  // later arenas reuse the chunks of earlier ones
+    EditMemory memory;  // later arenas reuse the chunks of earlier ones
     // An arena ends at a byte of 0xF0 or above, or at 0 (the end of the input).
-    for (int round = 0; round < 4; ++round) run_arena(controls);
+    for (int round = 0; round < 4; ++round) run_arena(memory, controls);
     return 0;
 }

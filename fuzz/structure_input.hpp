@@ -8,6 +8,7 @@
 #include "frontmatter/frontmatter.hpp"
 #include "fuzz_input.hpp"
 #include "structure/internal.hpp"
+#include "support/parsed.hpp"
 
 namespace plonte::fuzz {
 
@@ -21,10 +22,10 @@ inline std::string prefix_of(std::string_view text, Controls& controls) {
     return std::string(text.substr(0, 1 + controls.below(text.size())));
 }
 
-struct NoteView {
+// The note's body, with its line index and outline.
+struct NoteView : test_support::ParsedBody {
+    explicit NoteView(std::string_view note) : ParsedBody(note.substr(body_offset(note))), body(lines.text()) {}
     std::string_view body;
-    LineIndex lines;
-    Outline outline;
 
     std::string heading_prefix(Controls& controls) const {
         if (outline.headings.empty()) return "x";
@@ -45,14 +46,7 @@ struct NoteView {
     }
 };
 
-inline NoteView view_of(std::string_view note) {
-    const std::string_view body = note.substr(body_offset(note));
-    NoteView view{body, LineIndex(body), {}};
-    OutlineBuilder builder(view.lines);
-    parse_markdown(view.lines, builder);
-    view.outline = builder.take();
-    return view;
-}
+inline NoteView view_of(std::string_view note) { return NoteView(note); }
 
 // The input of a structure target: the note (field 0), the control bytes
 // (field 1) and the note's view; field 2, when present, is the entry or the

@@ -29,6 +29,8 @@
 #include <unistd.h>
 
 #include "structure/structure.hpp"
+// The task edit on a copy of the note, as the tests make it.
+#include "../tests/support/task_edit.hpp"
 
 namespace {
 
@@ -443,15 +445,14 @@ void on_crash(int signal) {
     std::raise(signal);
 }
 
-
 std::expected<std::string, std::string> apply(const Input& input, const Case& c) {
     try {
         std::expected<std::string, plonte::StructureError> result;
         switch (c.op) {
         case Op::Append: result = plonte::append_entry(input.text, c.text, c.scope); break;
         case Op::Remove: result = plonte::remove_bullet(input.text, c.text, c.scope); break;
-        case Op::Check: result = plonte::set_task_state(input.text, c.text, c.scope, true); break;
-        case Op::Uncheck: result = plonte::set_task_state(input.text, c.text, c.scope, false); break;
+        case Op::Check: result = plonte::test_support::task_edited(input.text, c.text, c.scope, true); break;
+        case Op::Uncheck: result = plonte::test_support::task_edited(input.text, c.text, c.scope, false); break;
         }
         if (result) return *std::move(result);
         return std::unexpected(result.error().message());
@@ -488,8 +489,8 @@ std::string scope_text(const Scope& s) {
 }
 
 void show(const Input& input, const Case& c) {
-    const char* const ops[] = {"append_entry", "remove_bullet", "set_task_state checked=true",
-                               "set_task_state checked=false"};
+    const char* const ops[] = {"append_entry", "remove_bullet", "set_task_state_in_place checked=true",
+                               "set_task_state_in_place checked=false"};
     std::printf("case:  %s\nnote (escaped): \"%s\"\nnote:\n%s\n---- end of note\n", c.id.c_str(),
                 escaped(input.text).c_str(), input.text.c_str());
     std::printf("call:  %s, text \"%s\",%s\n", ops[static_cast<int>(c.op)], escaped(c.text).c_str(),

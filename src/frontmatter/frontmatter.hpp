@@ -87,8 +87,6 @@ struct FrontmatterError {
 
     // The user-facing message.
     std::string message() const;
-    // Variant and field names with their values, for internal-error reports.
-    std::string debug() const;
     bool operator==(const FrontmatterError&) const = default;
 };
 

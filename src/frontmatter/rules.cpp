@@ -86,33 +86,6 @@ std::string fmt_frontmatter_error(const FrontmatterError& error) {
         error.kind);
 }
 
-std::string FrontmatterError::debug() const {
-    using E = FrontmatterError;
-    const auto field = [](std::string_view name, std::string_view value) {
-        return std::string(name) + ": \"" + escape_text(value) + "\"";
-    };
-    return std::visit(
-        Overloaded{
-            [&](const E::InvalidKey& e) {
-                return "InvalidKey { " + field("key", e.key) + ", " + field("reason", e.reason) +
-                       " }";
-            },
-            [&](const E::MultilineValue& e) {
-                return "MultilineValue { " + field("value", e.value) + " }";
-            },
-            [](const E::ForeignBlock&) { return std::string("ForeignBlock"); },
-            [&](const E::UnprintableValue& e) {
-                return "UnprintableValue { " + field("value", e.value) + " }";
-            },
-            [&](const E::DuplicateKey& e) {
-                return "DuplicateKey { " + field("key", e.key) + " }";
-            },
-            [&](const E::Opaque& e) { return "Opaque { " + field("key", e.key) + " }"; },
-            [&](const E::NotAList& e) { return "NotAList { " + field("key", e.key) + " }"; },
-        },
-        kind);
-}
-
 std::string FrontmatterError::message() const { return fmt_frontmatter_error(*this); }
 
 }  // namespace plonte

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <new>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <fcntl.h>
@@ -12,28 +13,39 @@
 #include "main/cli/cli.hpp"
 #include "main/commands/commands.hpp"
 #include "main/services/output.hpp"
+#include "text/overloaded.hpp"
 
 namespace plonte {
 namespace {
 
-using Arm = int (*)(Command&);
+template <class>
+constexpr bool kHasNoArm = false;
 
-// One arm per variant of Command, in its order.
-constexpr Arm dispatch_table[] = {
-    [](Command& c) { return run_config_command(std::get<Command::Config>(c.value).command); },
-    [](Command& c) { return run_path_command(std::get<Command::Path>(c.value)); },
-    [](Command& c) { return run_read_command(std::get<Command::Read>(c.value)); },
-    [](Command& c) { return run_list_command(std::get<Command::List>(c.value)); },
-    [](Command& c) { return run_search_command(std::get<Command::Search>(c.value)); },
-    [](Command& c) { return run_open_command(std::get<Command::Open>(c.value)); },
-    [](Command& c) { return run_new_command(std::get<Command::New>(c.value)); },
-    [](Command& c) { return run_append_command(std::get<Command::Append>(c.value)); },
-    [](Command& c) { return run_remove_command(std::get<Command::Remove>(c.value)); },
-    [](Command& c) { return run_check_command(std::get<Command::Check>(c.value), true); },
-    [](Command& c) { return run_check_command(std::get<Command::Uncheck>(c.value), false); },
-    [](Command& c) { return run_frontmatter_command(std::get<Command::Frontmatter>(c.value).command); },
-};
-static_assert(std::size(dispatch_table) == std::variant_size_v<decltype(Command::value)>);
+// One arm per alternative of Command, each taking exactly its type: an
+// alternative without an arm of its own does not compile, even where an arm
+// of a base class or a conversion would take it.
+int dispatch(const Command& command) {
+    return std::visit(
+        Overloaded{
+            [](const Command::Config& c) { return run_config_command(c.command); },
+            [](const Command::Path& c) { return run_path_command(c); },
+            [](const Command::Read& c) { return run_read_command(c); },
+            [](const Command::List& c) { return run_list_command(c); },
+            [](const Command::Search& c) { return run_search_command(c); },
+            [](const Command::Open& c) { return run_open_command(c); },
+            [](const Command::New& c) { return run_new_command(c); },
+            [](const Command::Append& c) { return run_append_command(c); },
+            [](const Command::Remove& c) { return run_remove_command(c); },
+            [](const Command::Check& c) { return run_check_command(c, true); },
+            [](const Command::Uncheck& c) { return run_check_command(c, false); },
+            [](const Command::Frontmatter& c) { return run_frontmatter_command(c.command); },
+            []<class Other>(const Other&) -> int {
+                static_assert(kHasNoArm<Other>, "every alternative of Command has an arm of its own");
+                return 1;
+            },
+        },
+        command.value);
+}
 
 // A standard descriptor that the caller closed would otherwise be the next
 // file the program opens (the notebook lock, a note's temporary file), and
@@ -62,7 +74,7 @@ int run(int argc, char** argv) {
         const args::Command definition = build_cli();
         return args::finish(args::usage_error(definition, cli.error().message()));
     }
-    return dispatch_table[cli->command.value.index()](cli->command);
+    return dispatch(cli->command);
 }
 
 int main_entry(int argc, char** argv) {

@@ -38,9 +38,4 @@ namespace plonte {
 std::string fmt_target_error(const TargetError& error);
 std::string fmt_notebook_error(const NotebookError& error);
 
-// ---- Lock and storage (lock.cpp, note_storage.cpp) ----
-
-// Releases the lock now rather than at the end of its scope.
-void unlock_notebook(NotebookLock lock);
-
 }  // namespace plonte

@@ -33,8 +33,6 @@ void NotebookLock::release() noexcept {
     file_.reset();
 }
 
-void unlock_notebook(NotebookLock lock) { (void)lock; }
-
 LockedNote::LockedNote(const NotebookLock& lock, const NotePath& path) : note(path) {
     if (!lock.held() || lock.root() != path.root)
         internal_error("a note handle was made without its notebook's lock");

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "frontmatter/frontmatter.hpp"
-#include "structure/cmark_arena.hpp"
 #include "structure/prepare.hpp"
 #include "text/text.hpp"
 
@@ -274,11 +273,6 @@ std::size_t indented_offset(std::string_view entry, std::size_t pos, std::string
 
 std::expected<std::string, StructureError> append_entry(std::string_view note, std::string_view entry,
                                                         const Scope& scope) {
-    return append_entry(note, entry, scope, LayoutSearch::SkipRefused);
-}
-
-std::expected<std::string, StructureError> append_entry(std::string_view note, std::string_view entry,
-                                                        const Scope& scope, LayoutSearch search) {
     if (scope.under.empty() && scope.under_bullet.empty()) {
         // Sized once: a large note is copied a single time.
         std::string out;
@@ -291,34 +285,47 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
         return out;
     }
 
-    // The note's parse leaves its memory to the candidates' parses.
-    const CmarkArena::ChunkCache parser_memory;
-    const TableMemory table_memory;
-    auto prepared = prepare_edit(note, scope, std::nullopt);
+    EditMemory memory;
+    auto append = PlacedAppend::prepare(memory, note, entry, scope);
+    if (!append) return std::unexpected(append.error());
+    for (const EntryLayout layout : append->layouts()) {
+        if (append->refused_unparsed(layout)) continue;
+        if (std::optional<std::string> candidate = append->try_layout(layout)) return std::move(*candidate);
+    }
+    return std::unexpected(StructureError{StructureError::Kind::EntryChangesStructure, {}, {}});
+}
+
+PlacedAppend::PlacedAppend(EditMemory& memory, std::string_view note)
+    : memory_(&memory), note_(note), old_signatures_(edit_vector<BlockSignature>(memory)) {}
+
+std::expected<PlacedAppend, StructureError> PlacedAppend::prepare(EditMemory& memory, std::string_view note,
+                                                                  std::string_view entry, const Scope& scope) {
+    auto prepared = prepare_edit(memory, note, scope, std::nullopt);
     if (!prepared) return std::unexpected(prepared.error());
     auto placement = place(*prepared, scope);
     if (!placement) return std::unexpected(placement.error());
 
-    const std::size_t offset = prepared->body_offset;
-    const std::size_t point = placement->point;  // in the body
-    const std::size_t note_point = offset + point;
-    const std::string_view newline = detect_newline(note, note_point);
-    const std::size_t newline_size = newline.size();
+    PlacedAppend a(memory, note);
+    a.offset_ = prepared->body_offset;
+    a.point_ = placement->point;  // in the body
+    a.note_point_ = a.offset_ + a.point_;
+    a.newline_ = detect_newline(note, a.note_point_);
     // The entry starts a line: a last line without its terminator gets one first.
-    const std::size_t separator = note_point == 0 || note[note_point - 1] != '\n' ? newline_size : 0;
+    a.separator_ = a.note_point_ == 0 || note[a.note_point_ - 1] != '\n' ? a.newline_.size() : 0;
 
-    std::span<const BlockSignature> old_signatures = prepared->signatures;
-    const std::string indented = indent_entry_lines(entry, placement->indent, newline);
+    const std::span<const BlockSignature> old_signatures = prepared->signatures;
+    a.indented_ = indent_entry_lines(entry, placement->indent, a.newline_);
     // Every candidate is the body with the indented entry and up to three
     // line breaks put in at a line start.
-    if (!parser_can_take(prepared->body, parser_buffer_need(indented) + 3 * newline_size))
+    if (!parser_can_take(prepared->body, parser_buffer_need(a.indented_) + 3 * a.newline_.size()))
         return std::unexpected(StructureError{StructureError::Kind::TooLarge, {}, {}});
-    const std::vector<BlockSignature> entry_signatures = collect_block_signatures(entry);
-    const std::size_t entry_count = entry_signatures.size();
+    const std::vector<BlockSignature> entry_signatures = collect_block_signatures(memory, entry);
+    a.entry_count_ = entry_signatures.size();
     // An entry that begins with blanks or empty lines has its first block
     // that far into the inserted text.
-    const std::size_t first_block_offset =
-        entry_signatures.empty() ? 0 : indented_offset(entry, entry_signatures.front().start, placement->indent, newline);
+    a.first_block_offset_ = entry_signatures.empty()
+                                ? 0
+                                : indented_offset(entry, entry_signatures.front().start, placement->indent, a.newline_);
     // An entry that alone is a paragraph from its first character starts no
     // block on its first line, so written right after an open paragraph it
     // goes on with it and no block starts at the entry: such a layout is
@@ -326,57 +333,58 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
     const bool entry_is_paragraph_text = !entry_signatures.empty() &&
                                          entry_signatures.front().kind.tag == BlockKind::Tag::Paragraph &&
                                          entry_signatures.front().depth == 0 && entry_signatures.front().start == 0;
-    const bool joins_paragraph = search == LayoutSearch::SkipRefused && entry_is_paragraph_text &&
-                                 paragraph_open_at(prepared->body, old_signatures, point);
+    a.joins_paragraph_ = entry_is_paragraph_text && paragraph_open_at(prepared->body, old_signatures, a.point_);
 
     // The fewest blank lines first. Without one before it the entry may
     // continue the paragraph or item before the point; without one after it
     // it may run into the block after the point. When the block before the
     // point needs a blank line anyway, layouts 1 and 2 are the same, and so
     // are 3 and 4.
-    struct Layout {
-        bool blank_before = false;
-        bool blank_after = false;
-        bool operator==(const Layout&) const = default;
-    };
     const bool needed = placement->blank_needed;
-    const std::array<Layout, 4> layouts = {{{needed, false}, {true, false}, {needed, true}, {true, true}}};
-    const std::vector<std::size_t> empty_items = empty_items_around(prepared->body, old_signatures, point);
-    prepared->keep_only_signatures();
-    for (std::size_t i = 0; i < layouts.size(); ++i) {
-        const Layout layout = layouts[i];
-        if (i > 0 && layout == layouts[i - 1]) continue;
-        if (joins_paragraph && !layout.blank_before) continue;
-        std::string candidate;
-        candidate.reserve(note.size() + indented.size() + 3 * newline.size());
-        populate_for_writing(candidate.data(), candidate.capacity());
-        candidate += note.substr(0, note_point);
-        if (separator > 0) candidate += newline;
-        if (layout.blank_before) candidate += newline;
-        candidate += indented;
-        if (layout.blank_after) candidate += newline;
-        candidate += note.substr(note_point);
+    for (const EntryLayout layout : {EntryLayout{needed, false}, EntryLayout{true, false}, EntryLayout{needed, true},
+                                     EntryLayout{true, true}})
+        if (a.layouts_.empty() || !(layout == a.layouts_.back())) a.layouts_.push_back(layout);
+    a.empty_items_ = empty_items_around(prepared->body, old_signatures, a.point_);
+    // Only the signatures are kept for the candidates' parses.
+    a.old_signatures_ = std::move(prepared->signatures);
+    return a;
+}
 
-        // The entry must not close or move the frontmatter block: the body
-        // starts where it did.
-        if (body_offset(candidate) != offset) continue;
-        const std::size_t growth = candidate.size() - note.size();
-        const std::size_t entry_start = point + separator + (layout.blank_before ? newline_size : 0);
-        const std::string_view candidate_body = std::string_view(candidate).substr(offset);
-        CandidateCheck check(old_signatures, empty_items, candidate_body, point, growth, newline_size, entry_start,
-                             entry_start + first_block_offset);
-        parse_markdown(candidate_body, check);
-        if (!check.blocks_kept()) continue;
-        // An entry heading must not adopt the headings after it.
-        if (!heading_hierarchy_kept(
-                old_signatures, [&](const BlockSignature& s) { return heading_shifted(s, point, growth); },
-                check.headings()))
-            continue;
-        // The entry starts a block of its own rather than continuing the
-        // block before it.
-        if (entry_count == 0 || check.entry_block_seen()) return candidate;
-    }
-    return std::unexpected(StructureError{StructureError::Kind::EntryChangesStructure, {}, {}});
+bool PlacedAppend::refused_unparsed(EntryLayout layout) const { return joins_paragraph_ && !layout.blank_before; }
+
+std::optional<std::string> PlacedAppend::try_layout(EntryLayout layout) const {
+    const std::string_view note = note_;
+    const std::size_t newline_size = newline_.size();
+    std::string candidate;
+    candidate.reserve(note.size() + indented_.size() + 3 * newline_size);
+    populate_for_writing(candidate.data(), candidate.capacity());
+    candidate += note.substr(0, note_point_);
+    if (separator_ > 0) candidate += newline_;
+    if (layout.blank_before) candidate += newline_;
+    candidate += indented_;
+    if (layout.blank_after) candidate += newline_;
+    candidate += note.substr(note_point_);
+
+    // The entry must not close or move the frontmatter block: the body
+    // starts where it did.
+    if (body_offset(candidate) != offset_) return std::nullopt;
+    const std::size_t growth = candidate.size() - note.size();
+    const std::size_t entry_start = point_ + separator_ + (layout.blank_before ? newline_size : 0);
+    const std::string_view candidate_body = std::string_view(candidate).substr(offset_);
+    const std::span<const BlockSignature> old_signatures = old_signatures_;
+    CandidateCheck check(old_signatures, empty_items_, candidate_body, point_, growth, newline_size, entry_start,
+                         entry_start + first_block_offset_);
+    parse_markdown(*memory_, LineIndex(*memory_, candidate_body), check);
+    if (!check.blocks_kept()) return std::nullopt;
+    // An entry heading must not adopt the headings after it.
+    if (!heading_hierarchy_kept(
+            old_signatures, [&](const BlockSignature& s) { return heading_shifted(s, point_, growth); },
+            check.headings()))
+        return std::nullopt;
+    // The entry starts a block of its own rather than continuing the block
+    // before it.
+    if (entry_count_ == 0 || check.entry_block_seen()) return candidate;
+    return std::nullopt;
 }
 
 std::size_t last_nonblank_line_end(std::string_view body, std::size_t start, std::size_t end) {

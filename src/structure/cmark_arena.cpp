@@ -2,14 +2,10 @@
 // and a freed one goes on a list of its size for the parser's next block of
 // that size; large ones (growing text buffers) get blocks of their own so
 // that growing them reallocates instead of piling up copies. Chunks of 2 MiB
-// and more are mapped on huge-page boundaries and marked for huge pages: a
-// parse touches many megabytes, and faulting them in 4 KiB at a time costs
-// more than the parse itself.
+// and more are mapped on huge pages by the edit's memory: a parse touches
+// many megabytes, and faulting them in 4 KiB at a time costs more than the
+// parse itself.
 #include "structure/cmark_arena.hpp"
-
-#include "structure/large_buffer.hpp"
-
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <bit>
@@ -17,7 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <vector>
+
+#include "text/text.hpp"
 
 namespace plonte {
 namespace {
@@ -25,7 +22,6 @@ namespace {
 constexpr std::size_t kAlign = 16;
 constexpr std::size_t kFirstChunk = std::size_t{64} << 10;
 constexpr std::size_t kMaxChunk = std::size_t{4} << 20;
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kLarge = std::size_t{16} << 10;
 
 // Every block is preceded by one word: the block's whole size (a multiple of
@@ -58,148 +54,16 @@ struct CmarkArena::Large {
 static_assert(sizeof(CmarkArena::Large) + sizeof(Header) == 2 * kAlign);
 static_assert(block_size(kLarge - 1) / kAlign < CmarkArena::kSizeClasses);
 
-namespace {
-
-// Chunks of dropped arenas, kept for the next parse on this thread while a
-// ChunkCache lives.
-struct KeptChunks {
-    std::vector<void*> chunks;  // each a Chunk, its size in its header
-    int caches = 0;
-    ~KeptChunks() { drop(); }
-    void drop();
-};
-thread_local KeptChunks kept;
-
-bool mapped(std::size_t size) { return size >= kHugePage; }
-
-}  // namespace
-
-void* map_huge_pages(std::size_t bytes) {
-    // Over-map by a huge page and cut the ends off, so that the memory starts
-    // on a huge-page boundary.
-    if (bytes > SIZE_MAX - kHugePage) return nullptr;
-    void* raw = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) return nullptr;
-    const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
-    if (aligned > start) munmap(raw, aligned - start);
-    const std::uintptr_t end = start + bytes + kHugePage;
-    if (end > aligned + bytes) munmap(reinterpret_cast<void*>(aligned + bytes), end - (aligned + bytes));
-    void* p = reinterpret_cast<void*>(aligned);
-    (void)madvise(p, bytes, MADV_HUGEPAGE);  // only advice: without it the memory still works
-    return p;
+CmarkArena::CmarkArena(EditMemory& memory) : memory_(memory), chunk_size_(kFirstChunk), outer_(current) {
+    current = this;
 }
-
-void unmap_huge_pages(void* p, std::size_t bytes) { munmap(p, bytes); }
-
-namespace {
-
-// The huge pages of the live TableMemory objects of this thread, newest
-// last, and the free space of the newest.
-struct SharedTables {
-    std::vector<char*> pages;
-    char* next = nullptr;
-    char* limit = nullptr;
-    char* last = nullptr;  // the block taken last, while it is the newest
-    int users = 0;
-    void drop() noexcept {
-        for (char* page : pages) unmap_huge_pages(page, kHugePage);
-        pages.clear();
-        pages.shrink_to_fit();
-        next = limit = last = nullptr;
-    }
-    ~SharedTables() { drop(); }
-};
-thread_local SharedTables tables;
-
-constexpr std::size_t kTableAlign = 64;
-
-}  // namespace
-
-TableMemory::TableMemory() { ++tables.users; }
-
-TableMemory::~TableMemory() {
-    if (--tables.users == 0) tables.drop();
-}
-
-void* TableMemory::take(std::size_t bytes) noexcept {
-    if (tables.users == 0 || bytes > kHugePage) return nullptr;
-    if (void* p = take_if_room(bytes)) return p;
-    void* page = map_huge_pages(kHugePage);
-    if (page == nullptr) return nullptr;
-    try {
-        tables.pages.push_back(static_cast<char*>(page));
-    } catch (const std::bad_alloc&) {
-        unmap_huge_pages(page, kHugePage);
-        return nullptr;
-    }
-    tables.next = static_cast<char*>(page);
-    tables.limit = tables.next + kHugePage;
-    return take_if_room(bytes);
-}
-
-void* TableMemory::take_if_room(std::size_t bytes) noexcept {
-    if (tables.users == 0) return nullptr;
-    bytes = (bytes + kTableAlign - 1) & ~(kTableAlign - 1);
-    if (static_cast<std::size_t>(tables.limit - tables.next) < bytes) return nullptr;
-    tables.last = tables.next;
-    tables.next += bytes;
-    return tables.last;
-}
-
-bool TableMemory::give_back(void* p) noexcept {
-    if (tables.users == 0) return false;
-    char* const block = static_cast<char*>(p);
-    const bool ours = std::ranges::any_of(
-        tables.pages, [&](char* page) { return block >= page && block < page + kHugePage; });
-    if (!ours) return false;
-    if (block == tables.last) {
-        tables.next = block;
-        tables.last = nullptr;
-    }
-    return true;
-}
-
-namespace {
-
-void free_chunk(CmarkArena::Chunk* chunk) {
-    const std::size_t bytes = sizeof(CmarkArena::Chunk) + chunk->size;
-    if (mapped(bytes)) {
-        unmap_huge_pages(chunk, bytes);
-    } else {
-        std::free(chunk);
-    }
-}
-
-}  // namespace
-
-void KeptChunks::drop() {
-    for (void* p : chunks) free_chunk(static_cast<CmarkArena::Chunk*>(p));
-    chunks.clear();
-    chunks.shrink_to_fit();
-}
-
-CmarkArena::ChunkCache::ChunkCache() { ++kept.caches; }
-
-CmarkArena::ChunkCache::~ChunkCache() {
-    if (--kept.caches == 0) kept.drop();
-}
-
-CmarkArena::CmarkArena() : chunk_size_(kFirstChunk), outer_(current) { current = this; }
 
 CmarkArena::~CmarkArena() {
+    if (current != this) internal_error("a parser arena ended before a newer one");
     current = outer_;
     while (chunks_ != nullptr) {
         Chunk* next = chunks_->next;
-        bool keep = kept.caches > 0;
-        if (keep) {
-            try {
-                kept.chunks.push_back(chunks_);
-            } catch (const std::bad_alloc&) {
-                keep = false;
-            }
-        }
-        if (!keep) free_chunk(chunks_);
+        memory_.keep_chunk(chunks_, sizeof(Chunk) + chunks_->size);
         chunks_ = next;
     }
     while (large_ != nullptr) {
@@ -222,15 +86,12 @@ void CmarkArena::fail() {
 }
 
 void CmarkArena::new_chunk() {
-    Chunk* chunk = nullptr;
-    if (!kept.chunks.empty()) {
-        chunk = static_cast<Chunk*>(kept.chunks.back());
-        kept.chunks.pop_back();
-    } else {
-        const std::size_t bytes = chunk_size_;
-        void* p = mapped(bytes) ? map_huge_pages(bytes) : std::malloc(bytes);
-        if (p == nullptr) fail();
-        chunk = static_cast<Chunk*>(p);
+    std::size_t bytes = 0;
+    auto* chunk = static_cast<Chunk*>(memory_.kept_chunk(bytes));
+    if (chunk == nullptr) {
+        bytes = chunk_size_;
+        chunk = static_cast<Chunk*>(memory_.new_chunk(bytes));
+        if (chunk == nullptr) fail();
         chunk->size = bytes - sizeof(Chunk);
         // A small note's tree fits in the first chunk; past it, chunks are
         // at least a huge page.

@@ -2,6 +2,7 @@
 // is dropped in one step when its nodes are no longer needed, and an
 // allocation that fails ends the parser's call (it is C and would otherwise
 // abort the process) so that the caller can report it as std::bad_alloc.
+// The arena's chunks come from the edit's memory and go back to it.
 #pragma once
 
 #include <cmark.h>
@@ -11,11 +12,16 @@
 #include <cstdint>
 #include <memory>
 
+#include "structure/edit_memory.hpp"
+
 namespace plonte {
 
+// The parser's allocator takes no context, so the arena it calls is the
+// newest one of the thread: arenas end newest first (checked), and only the
+// newest may be handed to the parser.
 class CmarkArena {
 public:
-    CmarkArena();
+    explicit CmarkArena(EditMemory& memory);
     ~CmarkArena();
     CmarkArena(const CmarkArena&) = delete;
     CmarkArena& operator=(const CmarkArena&) = delete;
@@ -45,18 +51,6 @@ public:
     struct Chunk;
     struct Large;
 
-    // While one lives, a dropped arena leaves its chunks to the next arena
-    // on its thread: an edit parses the note and then its candidate, and the
-    // second parse reuses memory that is already mapped instead of faulting
-    // in fresh pages. The chunks go back when the last one ends.
-    class ChunkCache {
-    public:
-        ChunkCache();
-        ~ChunkCache();
-        ChunkCache(const ChunkCache&) = delete;
-        ChunkCache& operator=(const ChunkCache&) = delete;
-    };
-
     // Small blocks come in multiples of 16 bytes below 16 KiB and a header.
     static constexpr std::size_t kSizeClasses = (std::size_t{16} << 10) / 16 + 2;
 
@@ -74,6 +68,7 @@ private:
     static void* c_realloc(void* p, std::size_t size);
     static void c_free(void* p);
 
+    EditMemory& memory_;
     Chunk* chunks_ = nullptr;  // small blocks, newest chunk first
     Large* large_ = nullptr;   // allocations with a block of their own
     char* next_ = nullptr;     // free space of the newest chunk

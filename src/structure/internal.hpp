@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "structure/large_buffer.hpp"
+#include "structure/edit_memory.hpp"
 #include "structure/line_index.hpp"
 #include "structure/markdown.hpp"
 #include "structure/structure.hpp"
@@ -47,10 +47,13 @@ struct ContainedSpan {
 };
 
 // Headings, items, HTML blocks and fenced code outside block quotes, and the
-// outermost block quotes, each in document order.
+// outermost block quotes, each in document order. The headings and items of
+// a large note are large tables.
 struct Outline {
-    LargeVector<HeadingSpan> headings;
-    LargeVector<Range> items;
+    explicit Outline(EditMemory& memory)
+        : headings(edit_vector<HeadingSpan>(memory)), items(edit_vector<Range>(memory)) {}
+    EditVector<HeadingSpan> headings;
+    EditVector<Range> items;
     std::vector<ContainedSpan> html_blocks;
     std::vector<ContainedSpan> fenced_code;
     std::vector<Range> blockquotes;
@@ -141,7 +144,7 @@ private:
 class OutlineBuilder final : public MdEventSink {
 public:
     // Items mostly begin lines of their own: their table is sized once.
-    explicit OutlineBuilder(const LineIndex& lines) : lines_(lines) {
+    OutlineBuilder(EditMemory& memory, const LineIndex& lines) : lines_(lines), outline_(memory) {
         outline_.items.reserve(lines.breaks().size() + 16);
     }
     void event(const MdEvent& e) override;
@@ -185,7 +188,7 @@ private:
     Signatures& out_;
 };
 
-std::vector<BlockSignature> collect_block_signatures(std::string_view text);
+std::vector<BlockSignature> collect_block_signatures(EditMemory& memory, std::string_view text);
 std::size_t count_headings(std::span<const BlockSignature> signatures);
 // A heading's mark in the text after `length` bytes were put in at `point`.
 std::optional<HeadingMark> heading_shifted(const BlockSignature& signature, std::size_t point, std::size_t length);
@@ -248,12 +251,52 @@ std::expected<Range, StructureError> locate_scope(const LineIndex& body_lines, c
 
 // ---- Append -----------------------------------------------------------------
 
-// The layouts a placed append parses: every one in turn until one is kept,
-// or (what append_entry does) all but those that the entry and the body
-// alone show would be refused. The tests hold the two to the same results.
-enum class LayoutSearch { Every, SkipRefused };
-std::expected<std::string, StructureError> append_entry(std::string_view note, std::string_view entry,
-                                                        const Scope& scope, LayoutSearch search);
+// A placed append, step by step: the note prepared and the place found;
+// then the layouts of blank lines around the entry, fewest first, each
+// refused from the entry and the body alone or parsed, until one keeps the
+// note's structure (append_entry). Its tables live on the edit's memory.
+struct EntryLayout {
+    bool blank_before = false;
+    bool blank_after = false;
+    bool operator==(const EntryLayout&) const = default;
+};
+
+class PlacedAppend {
+public:
+    // The note prepared for a placed append of `entry`, or why there is no
+    // place for it.
+    static std::expected<PlacedAppend, StructureError> prepare(EditMemory& memory, std::string_view note,
+                                                               std::string_view entry, const Scope& scope);
+
+    // The layouts to try, in order, each once.
+    std::span<const EntryLayout> layouts() const { return layouts_; }
+    // Whether `layout` would be refused, known without parsing it: plain
+    // text written right after a paragraph that ends at the point goes on
+    // with it, and no block starts at the entry.
+    bool refused_unparsed(EntryLayout layout) const;
+    // The note with the entry in `layout`, when its parse shows every other
+    // block where it was, the heading hierarchy kept and the entry starting
+    // a block of its own.
+    std::optional<std::string> try_layout(EntryLayout layout) const;
+
+private:
+    PlacedAppend(EditMemory& memory, std::string_view note);
+
+    EditMemory* memory_;
+    std::string_view note_;
+    std::size_t offset_ = 0;      // of the body
+    std::size_t point_ = 0;       // where the entry goes, in the body
+    std::size_t note_point_ = 0;  // the same in the note
+    std::string_view newline_;
+    std::size_t separator_ = 0;  // a line break for a last line without one
+    std::string indented_;       // the entry, indented for the place
+    std::size_t entry_count_ = 0;         // of the entry's own blocks
+    std::size_t first_block_offset_ = 0;  // of the entry's first block in `indented_`
+    bool joins_paragraph_ = false;
+    std::vector<EntryLayout> layouts_;
+    EditVector<BlockSignature> old_signatures_;
+    std::vector<std::size_t> empty_items_;  // the starts of the old items around the point that hold nothing
+};
 
 std::size_t last_nonblank_line_end(std::string_view body, std::size_t start, std::size_t end);
 std::string nested_entry_indent(const LineIndex& body_lines, std::span<const Range> items,
@@ -352,8 +395,8 @@ SingleParagraphEnd single_paragraph_item_end(std::string_view body, std::span<co
 std::string cut_range(std::string_view text, std::size_t start, std::size_t end);
 // `open_ended`: the sorted starts of the old fenced code and HTML blocks that
 // no closing line ends, whose blank lines at the end are content.
-bool removal_keeps_structure(std::string_view new_note, std::span<const BlockSignature> old_signatures,
-                             const LineIndex& old_lines, std::size_t body_offset, Range cut,
-                             const std::vector<std::size_t>& open_ended);
+bool removal_keeps_structure(EditMemory& memory, std::string_view new_note,
+                             std::span<const BlockSignature> old_signatures, const LineIndex& old_lines,
+                             std::size_t body_offset, Range cut, const std::vector<std::size_t>& open_ended);
 
 }  // namespace plonte

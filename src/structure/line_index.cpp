@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "text/text.hpp"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -48,7 +50,9 @@ std::size_t advance_columns(std::size_t width, std::string_view text) {
     return width;
 }
 
-LineIndex::LineIndex(std::string_view text) : text_(text), breaks_(text.size()), content_before_(text.size()) {
+LineIndex::LineIndex(EditMemory& memory, std::string_view text)
+    : text_(text), breaks_(memory), content_before_(memory) {
+    if (text.size() > UINT32_MAX) internal_error("a text too large for its line index");
     // Sized once: the tables of a large note are kept through an edit.
     breaks_.reserve(count_breaks(text));
     std::size_t i = 0;

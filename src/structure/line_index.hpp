@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "structure/large_buffer.hpp"
+#include "structure/edit_memory.hpp"
 
 namespace plonte {
 
@@ -21,38 +21,36 @@ constexpr bool is_white(char c) { return is_blank(c) || c == '\r' || c == '\n'; 
 // moves to the next multiple of 4.
 std::size_t advance_columns(std::size_t width, std::string_view text);
 
-// Offsets into one text, ascending, in 32 bits when the text is under
-// 4 GiB: a large note's tables are kept through a whole edit.
+// Offsets into one text, ascending, in 32 bits: every text indexed passed
+// the parser's size check, and a large note's tables are kept through a
+// whole edit.
 class OffsetTable {
 public:
-    explicit OffsetTable(std::size_t text_size) : wide_(text_size > UINT32_MAX) {}
+    explicit OffsetTable(EditMemory& memory) : offsets_(edit_vector<std::uint32_t>(memory)) {}
 
-    void reserve(std::size_t n) { wide_ ? wide_offsets_.reserve(n) : narrow_offsets_.reserve(n); }
-    void push_back(std::size_t offset) {
-        wide_ ? wide_offsets_.push_back(offset) : narrow_offsets_.push_back(static_cast<std::uint32_t>(offset));
-    }
-    std::size_t size() const { return wide_ ? wide_offsets_.size() : narrow_offsets_.size(); }
-    bool empty() const { return size() == 0; }
-    std::size_t operator[](std::size_t i) const { return wide_ ? wide_offsets_[i] : narrow_offsets_[i]; }
-    std::size_t back() const { return (*this)[size() - 1]; }
+    void reserve(std::size_t n) { offsets_.reserve(n); }
+    void push_back(std::size_t offset) { offsets_.push_back(static_cast<std::uint32_t>(offset)); }
+    std::size_t size() const { return offsets_.size(); }
+    bool empty() const { return offsets_.empty(); }
+    std::size_t operator[](std::size_t i) const { return offsets_[i]; }
+    std::size_t back() const { return offsets_.back(); }
 
     // The index of the first offset at or after `offset` (size() when none is).
     std::size_t lower_bound(std::size_t offset) const {
-        if (wide_) return static_cast<std::size_t>(std::ranges::lower_bound(wide_offsets_, offset) - wide_offsets_.begin());
-        if (offset > UINT32_MAX) return narrow_offsets_.size();
-        return static_cast<std::size_t>(std::ranges::lower_bound(narrow_offsets_, static_cast<std::uint32_t>(offset)) -
-                                        narrow_offsets_.begin());
+        if (offset > UINT32_MAX) return offsets_.size();
+        return static_cast<std::size_t>(std::ranges::lower_bound(offsets_, static_cast<std::uint32_t>(offset)) -
+                                        offsets_.begin());
     }
 
 private:
-    bool wide_;
-    LargeVector<std::uint32_t> narrow_offsets_;
-    LargeVector<std::size_t> wide_offsets_;
+    EditVector<std::uint32_t> offsets_;
 };
 
 class LineIndex {
 public:
-    explicit LineIndex(std::string_view text);
+    // Its tables come from `memory`; `text` is under 4 GiB (one the parser can
+    // take).
+    LineIndex(EditMemory& memory, std::string_view text);
 
     std::string_view text() const { return text_; }
 

@@ -10,6 +10,7 @@
 #include <new>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "structure/cmark_arena.hpp"
 #include "structure/internal.hpp"
@@ -30,8 +31,8 @@ class LineMap {
 public:
     // Without a carriage return the index's breaks are cmark's line ends, so
     // a second table is built only for a text that has one.
-    explicit LineMap(const LineIndex& index)
-        : text_(index.text()), ends_(&index.breaks()), own_ends_(index.text().size()) {
+    LineMap(EditMemory& memory, const LineIndex& index)
+        : text_(index.text()), ends_(&index.breaks()), own_ends_(memory) {
         if (text_.find('\r') != std::string_view::npos) {
             for (std::size_t i = 0; i < text_.size(); ++i) {
                 if (text_[i] == '\r' && i + 1 < text_.size() && text_[i + 1] == '\n') ++i;
@@ -368,23 +369,26 @@ cmark_node* parse_into(CmarkArena& arena, const LineIndex& breaks) {
 
 }  // namespace
 
-void parse_markdown(const LineIndex& breaks, MdEventSink& sink) {
+void parse_markdown(EditMemory& memory, const LineIndex& breaks, MdEventSink& sink) {
     // The parser's nodes and the parser itself live in the arena and go
     // with it; nothing is freed one by one.
-    CmarkArena arena;
+    CmarkArena arena(memory);
     cmark_node* doc = parse_into(arena, breaks);
-    const LineMap lines(breaks);
+    const LineMap lines(memory, breaks);
     TreeWalk(arena, breaks, lines, sink).walk_all(doc);
 }
 
 struct KeptParse::Tree {
+    explicit Tree(EditMemory& m) : memory(m), arena(m) {}
+    EditMemory& memory;
     CmarkArena arena;
     cmark_node* doc = nullptr;
 };
 
-KeptParse::KeptParse(const LineIndex& breaks, MdEventSink& sink) : tree_(std::make_unique<Tree>()) {
+KeptParse::KeptParse(EditMemory& memory, const LineIndex& breaks, MdEventSink& sink)
+    : tree_(std::make_unique<Tree>(memory)) {
     tree_->doc = parse_into(tree_->arena, breaks);
-    const LineMap lines(breaks);
+    const LineMap lines(memory, breaks);
     TreeWalk(tree_->arena, breaks, lines, sink).walk_all(tree_->doc);
 }
 
@@ -393,19 +397,8 @@ KeptParse::KeptParse(KeptParse&&) noexcept = default;
 
 void KeptParse::walk_blocks_holding(const LineIndex& breaks, std::size_t start, std::size_t end,
                                     MdEventSink& sink) const {
-    const LineMap lines(breaks);
+    const LineMap lines(tree_->memory, breaks);
     TreeWalk(tree_->arena, breaks, lines, sink).walk_holding(tree_->doc, start, end);
-}
-
-void parse_markdown(std::string_view text, MdEventSink& sink) { parse_markdown(LineIndex(text), sink); }
-
-std::vector<MdEvent> parse_markdown(std::string_view text) {
-    struct Collect final : MdEventSink {
-        std::vector<MdEvent> events;
-        void event(const MdEvent& e) override { events.push_back(e); }
-    } collect;
-    parse_markdown(text, collect);
-    return std::move(collect.events);
 }
 
 }  // namespace plonte

@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <vector>
 
+#include "structure/edit_memory.hpp"
 #include "structure/line_index.hpp"
 
 namespace plonte {
@@ -59,20 +59,18 @@ std::size_t parser_buffer_need(std::string_view text);
 // aborting; every text handed to parse_markdown must pass.
 bool parser_can_take(std::string_view text, std::size_t more = 0);
 
-// `lines` indexes the text to parse; a caller that needs the index after the
-// parse makes it once for both.
-void parse_markdown(const LineIndex& lines, MdEventSink& sink);
-void parse_markdown(std::string_view text, MdEventSink& sink);
-// All the events at once, for a small text.
-std::vector<MdEvent> parse_markdown(std::string_view text);
+// Parses the text that `lines` indexes into `sink`, with the parser's memory
+// from `memory`; a caller that needs the index after the parse makes it once
+// for both.
+void parse_markdown(EditMemory& memory, const LineIndex& lines, MdEventSink& sink);
 
 // A parse whose tree is kept after its walk, so that the blocks around one
-// range can be walked again. It holds the parser's memory, and is the newest
-// user of it: no other parse may start while it lives.
+// range can be walked again. It holds its parser's memory, and is the newest
+// parse: no other parse may start while it lives.
 class KeptParse {
 public:
     // Parses the text that `lines` indexes and walks all of it into `sink`.
-    KeptParse(const LineIndex& lines, MdEventSink& sink);
+    KeptParse(EditMemory& memory, const LineIndex& lines, MdEventSink& sink);
     ~KeptParse();
     KeptParse(KeptParse&&) noexcept;
     KeptParse& operator=(KeptParse&&) = delete;

@@ -90,10 +90,10 @@ void SignatureStream::event(const MdEvent& e) {
     if (e.phase == MdPhase::Start) ++depth_;
 }
 
-std::vector<BlockSignature> collect_block_signatures(std::string_view text) {
+std::vector<BlockSignature> collect_block_signatures(EditMemory& memory, std::string_view text) {
     std::vector<BlockSignature> signatures;
     SignatureBuilder builder(signatures);
-    parse_markdown(text, builder);
+    parse_markdown(memory, LineIndex(memory, text), builder);
     return signatures;
 }
 

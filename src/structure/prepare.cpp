@@ -12,8 +12,8 @@ namespace {
 // builders and none is kept.
 class Views final : public MdEventSink {
 public:
-    Views(const LineIndex& lines, PreparedNote& note, Signatures signatures)
-        : outline(lines), code_blocks_(note.code_blocks) {
+    Views(EditMemory& memory, const LineIndex& lines, PreparedNote& note, Signatures signatures)
+        : outline(memory, lines), code_blocks_(note.code_blocks) {
         // Most blocks begin a line of their own: sized once for a typical
         // note rather than copied while it doubles. Capacity not written to
         // costs no memory.
@@ -36,12 +36,12 @@ public:
 
 private:
     std::vector<Range>& code_blocks_;
-    std::optional<SignatureBuilder<LargeVector<BlockSignature>>> signatures_;
+    std::optional<SignatureBuilder<EditVector<BlockSignature>>> signatures_;
 };
 
 }  // namespace
 
-std::expected<PreparedNote, StructureError> prepare_edit(std::string_view note, const Scope& scope,
+std::expected<PreparedNote, StructureError> prepare_edit(EditMemory& memory, std::string_view note, const Scope& scope,
                                                          std::optional<std::string_view> match,
                                                          ItemContents contents, Signatures signatures) {
     for (const std::string& prefix : scope.under)
@@ -52,18 +52,18 @@ std::expected<PreparedNote, StructureError> prepare_edit(std::string_view note, 
         if (auto ok = validate_prefix(*match, PrefixRole::Bullet); !ok) return std::unexpected(ok.error());
     if (has_bare_carriage_return(note))
         return std::unexpected(StructureError{StructureError::Kind::BareCarriageReturn, {}, {}});
-    PreparedNote prepared;
+    PreparedNote prepared(memory);
     prepared.body_offset = body_offset(note);
     prepared.body = note.substr(prepared.body_offset);
     if (!parser_can_take(prepared.body))
         return std::unexpected(StructureError{StructureError::Kind::TooLarge, {}, {}});
 
-    const LineIndex& lines = prepared.lines.emplace(prepared.body);
-    Views views(lines, prepared, signatures);
+    const LineIndex& lines = prepared.lines.emplace(memory, prepared.body);
+    Views views(memory, lines, prepared, signatures);
     if (contents == ItemContents::Yes) {
-        prepared.parse.emplace(lines, views);
+        prepared.parse.emplace(memory, lines, views);
     } else {
-        parse_markdown(lines, views);
+        parse_markdown(memory, lines, views);
     }
     prepared.outline = views.outline.take();
     return prepared;

@@ -14,10 +14,12 @@ namespace plonte {
 // the block signatures only for one that verifies its result (the others get
 // the ranges of the code blocks alone).
 struct PreparedNote {
+    explicit PreparedNote(EditMemory& memory) : outline(memory), signatures(edit_vector<BlockSignature>(memory)) {}
+
     std::size_t body_offset = 0;
     std::string_view body;
     Outline outline;
-    LargeVector<BlockSignature> signatures;
+    EditVector<BlockSignature> signatures;
     std::vector<Range> code_blocks;  // when no signatures are kept
     std::optional<LineIndex> lines;  // of the body
     // The body's parse, kept for an edit that may look into an item.
@@ -31,7 +33,7 @@ struct PreparedNote {
     // the kept parse first, is done with once the place of the edit is known.
     void keep_only_signatures() {
         parse.reset();
-        outline = Outline{};
+        outline = Outline(signatures.get_allocator().memory());
         lines.reset();
     }
 };
@@ -40,7 +42,8 @@ enum class ItemContents : bool { No, Yes };
 enum class Signatures : bool { CodeBlocksOnly, All };
 
 // `match` is the --match text of a removal or task edit, none for an append.
-std::expected<PreparedNote, StructureError> prepare_edit(std::string_view note, const Scope& scope,
+// Every table of the result, and the kept parse, live on `memory`.
+std::expected<PreparedNote, StructureError> prepare_edit(EditMemory& memory, std::string_view note, const Scope& scope,
                                                          std::optional<std::string_view> match,
                                                          ItemContents contents = ItemContents::No,
                                                          Signatures signatures = Signatures::All);

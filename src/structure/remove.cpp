@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "frontmatter/frontmatter.hpp"
-#include "structure/cmark_arena.hpp"
 #include "structure/prepare.hpp"
 #include "text/text.hpp"
 
@@ -61,9 +60,8 @@ StructureError error(StructureError::Kind kind, std::string_view match = {}) {
 std::expected<std::string, StructureError> remove_bullet(std::string_view note, std::string_view match,
                                                          const Scope& scope) {
     // The note's parse leaves its memory to the candidate's parse.
-    const CmarkArena::ChunkCache parser_memory;
-    const TableMemory table_memory;
-    auto prepared = prepare_edit(note, scope, match, ItemContents::Yes);
+    EditMemory memory;
+    auto prepared = prepare_edit(memory, note, scope, match, ItemContents::Yes);
     if (!prepared) return std::unexpected(prepared.error());
     const std::string_view body = prepared->body;
     std::span<const Range> items = prepared->outline.items;
@@ -95,8 +93,8 @@ std::expected<std::string, StructureError> remove_bullet(std::string_view note, 
 
     const std::size_t offset = prepared->body_offset;
     std::string candidate = cut_range(note, offset + marker_line_start, offset + end.cut_end);
-    if (!removal_keeps_structure(candidate, old_signatures, body_lines, offset, Range{marker_line_start, end.cut_end},
-                                 open_ended))
+    if (!removal_keeps_structure(memory, candidate, old_signatures, body_lines, offset,
+                                 Range{marker_line_start, end.cut_end}, open_ended))
         return std::unexpected(error(StructureError::Kind::RemovalChangesStructure));
     return candidate;
 }
@@ -243,14 +241,14 @@ private:
 
 }  // namespace
 
-bool removal_keeps_structure(std::string_view new_note, std::span<const BlockSignature> old_signatures,
-                             const LineIndex& old_lines, std::size_t offset, Range cut,
-                             const std::vector<std::size_t>& open_ended) {
+bool removal_keeps_structure(EditMemory& memory, std::string_view new_note,
+                             std::span<const BlockSignature> old_signatures, const LineIndex& old_lines,
+                             std::size_t offset, Range cut, const std::vector<std::size_t>& open_ended) {
     if (body_offset(new_note) != offset) return false;
     const std::string_view old_body = old_lines.text();
-    const LineIndex new_lines(new_note.substr(offset));
+    const LineIndex new_lines(memory, new_note.substr(offset));
     RemovalCheck check(old_signatures, old_lines, new_lines, cut, open_ended);
-    parse_markdown(new_lines, check);
+    parse_markdown(memory, new_lines, check);
     if (!check.kept()) return false;
     return heading_hierarchy_kept(
         old_signatures, [&](const BlockSignature& s) { return heading_after_cut(s, old_body, cut); }, check.headings());

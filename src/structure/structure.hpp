@@ -49,10 +49,9 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
                                                         const Scope& scope);
 std::expected<std::string, StructureError> remove_bullet(std::string_view note, std::string_view match,
                                                          const Scope& scope);
-std::expected<std::string, StructureError> set_task_state(std::string_view note, std::string_view match,
-                                                          const Scope& scope, bool checked);
-// The same edit made on `note` itself, which a large note is not copied
-// for; whether the task's state changed (a refusal leaves `note` as it was).
+// Checks or unchecks the one task that `match` and `scope` name, on `note`
+// itself, which a large note is not copied for; whether the task's state
+// changed (a refusal leaves `note` as it was).
 std::expected<bool, StructureError> set_task_state_in_place(std::string& note, std::string_view match,
                                                             const Scope& scope, bool checked);
 

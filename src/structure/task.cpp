@@ -29,10 +29,9 @@ namespace {
 
 // The note offset of the state character of the one task that the edit
 // names.
-std::expected<std::size_t, StructureError> find_task_box(std::string_view note, std::string_view match,
-                                                         const Scope& scope) {
-    const TableMemory table_memory;
-    auto prepared = prepare_edit(note, scope, match, ItemContents::No, Signatures::CodeBlocksOnly);
+std::expected<std::size_t, StructureError> find_task_box(EditMemory& memory, std::string_view note,
+                                                         std::string_view match, const Scope& scope) {
+    auto prepared = prepare_edit(memory, note, scope, match, ItemContents::No, Signatures::CodeBlocksOnly);
     if (!prepared) return std::unexpected(prepared.error());
     const std::string_view body = prepared->body;
     const LineIndex& lines = *prepared->lines;
@@ -70,18 +69,10 @@ bool set_state(std::string& note, std::size_t box, bool checked) {
 
 }  // namespace
 
-std::expected<std::string, StructureError> set_task_state(std::string_view note, std::string_view match,
-                                                          const Scope& scope, bool checked) {
-    auto box = find_task_box(note, match, scope);
-    if (!box) return std::unexpected(box.error());
-    std::string out(note);
-    set_state(out, *box, checked);
-    return out;
-}
-
 std::expected<bool, StructureError> set_task_state_in_place(std::string& note, std::string_view match,
                                                             const Scope& scope, bool checked) {
-    auto box = find_task_box(note, match, scope);
+    EditMemory memory;
+    auto box = find_task_box(memory, note, match, scope);
     if (!box) return std::unexpected(box.error());
     return set_state(note, *box, checked);
 }

@@ -1,7 +1,4 @@
-// Operating-system error texts, the internal-error exit, page population
-// and FNV-1a.
-#include <sys/mman.h>
-
+// Operating-system error texts, the internal-error exit and FNV-1a.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,19 +17,6 @@ std::string os_error_text(int error_number) {
 void internal_error(std::string_view what) {
     std::fprintf(stderr, "plonte: internal error: %.*s\n", static_cast<int>(what.size()), what.data());
     std::abort();
-}
-
-void populate_for_writing(void* p, std::size_t bytes) noexcept {
-#ifdef MADV_POPULATE_WRITE
-    if (bytes < kPopulated) return;
-    constexpr std::uintptr_t page = 4096;
-    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
-    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(page - 1);
-    if (to > from) (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-#else
-    (void)p;
-    (void)bytes;
-#endif
 }
 
 std::uint64_t fnv1a_64(std::string_view bytes) {

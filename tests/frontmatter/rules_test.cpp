@@ -94,8 +94,6 @@ TEST(PropertyRules, OtherMessagesShowKeysUnescaped) {
         EXPECT_EQ(c.error.message(), c.message);
         EXPECT_EQ(fmt_frontmatter_error(c.error), c.message);
     }
-    EXPECT_EQ((E{E::InvalidKey{"a:b", "it contains a colon"}}.debug()),
-              "InvalidKey { key: \"a:b\", reason: \"it contains a colon\" }");
 }
 
 }  // namespace

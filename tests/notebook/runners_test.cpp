@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "notebook/fixture.hpp"
+#include "support/task_edit.hpp"
 
 namespace plonte {
 namespace {
@@ -163,7 +164,7 @@ TEST_F(RunnersTest, SetTaskWritesOnlyAChange) {
         ASSERT_TRUE(set_task_in_note(locked("a.md"), c.match, scope_, c.checked, stamp_));
         if (c.changes) {
             EXPECT_EQ(read_file(at("a.md")),
-                      stamp_note(set_task_state(block_note, c.match, scope_, c.checked).value(),
+                      stamp_note(test_support::task_edited(block_note, c.match, scope_, c.checked).value(),
                                  true, stamp_));
         } else {
             EXPECT_EQ(read_file(at("a.md")), block_note);

@@ -126,7 +126,7 @@ TEST_F(StorageTest, LockExcludesOtherProcessesUntilReleased) {
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     };
     EXPECT_FALSE(try_lock_elsewhere());
-    unlock_notebook(std::move(held));
+    { const NotebookLock released = std::move(held); }
     EXPECT_TRUE(try_lock_elsewhere());
     EXPECT_TRUE(exists(file)) << "lock files are never deleted";
 }

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "structure/internal.hpp"
-#include "structure/outline_of.hpp"
+#include "support/parsed.hpp"
 #include "support/commonmark_examples.hpp"
+#include "support/skipped_layouts.hpp"
 
 namespace plonte {
 namespace {
 
-using test_support::outline_of;
+using test_support::ParsedBody;
 
 using Kind = StructureError::Kind;
 
@@ -189,7 +190,8 @@ std::string non_white_sorted(std::string_view s) {
 
 // A scope for each heading and each bullet of the note.
 std::vector<Scope> every_scope(const std::string& note, BulletIndent unit = BulletIndent::Tab) {
-    const Outline outline = outline_of(note);
+    const ParsedBody parsed(note);
+    const Outline& outline = parsed.outline;
     std::vector<Scope> scopes;
     for (const HeadingSpan& h : outline.headings) scopes.push_back(under({std::string(heading_title(note, h))}));
     for (const Range& item : outline.items) {
@@ -230,13 +232,13 @@ TEST(Append, SweepOverCommonMarkExamples) {
     EXPECT_GT(placed, 500u);  // the sweep must really place entries
 }
 
-// Leaving out the layouts that are refused unparsed gives exactly what trying
-// every layout gives. The notes are made of the lines where layouts differ
-// most: paragraphs, tight and loose items, empty items, tasks, quotes, fences,
-// HTML, headings, CR LF; items that open with an HTML block or a quote put
-// the point after a blank line. The fuzz target append_layouts holds the two
-// searches to the same results over the CommonMark examples and the notes it
-// grows.
+// Every layout that is refused unparsed would be refused by its parse, so
+// leaving them out gives exactly what trying every layout gives. The notes
+// are made of the lines where layouts differ most: paragraphs, tight and
+// loose items, empty items, tasks, quotes, fences, HTML, headings, CR LF;
+// items that open with an HTML block or a quote put the point after a blank
+// line. The fuzz target append_layouts holds the skip to the same rule over
+// the CommonMark examples and the notes it grows.
 TEST(Append, SkippingRefusedLayoutsChangesNothing) {
     const std::vector<std::string> notes = {
         "- > quoted\n\n\n",
@@ -253,25 +255,23 @@ TEST(Append, SkippingRefusedLayoutsChangesNothing) {
     };
     const std::vector<std::string> entries = {"plain", "two\nlines", "- new", "[ ] x", "===", "  led", "a\r\nb", "# H"};
     std::size_t compared = 0;
+    std::size_t skipped = 0;
     for (const std::string& note : notes) {
         for (BulletIndent unit : {BulletIndent::Tab, BulletIndent::Spaces}) {
             for (const Scope& scope : every_scope(note, unit)) {
                 for (const std::string& entry : entries) {
-                    const auto every = append_entry(note, entry, scope, LayoutSearch::Every);
-                    const auto skipping = append_entry(note, entry, scope, LayoutSearch::SkipRefused);
                     ++compared;
-                    ASSERT_EQ(every.has_value(), skipping.has_value()) << note << "\nentry: " << entry;
-                    if (every) {
-                        ASSERT_EQ(*every, *skipping) << note << "\nentry: " << entry;
-                    } else {
-                        ASSERT_EQ(every.error().kind, skipping.error().kind) << note << "\nentry: " << entry;
-                    }
+                    const test_support::SkippedLayouts s = test_support::skipped_layouts(note, entry, scope);
+                    skipped += s.count;
+                    ASSERT_FALSE(s.kept) << note << "\nentry: " << entry << "\nkept all the same: " << *s.kept;
                 }
             }
         }
     }
-    // Every note holds a heading or a bullet to append under.
+    // Every note holds a heading or a bullet to append under, and the rule
+    // must really skip layouts.
     EXPECT_GE(compared, notes.size() * 16);
+    EXPECT_GT(skipped, 20u);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "structure/internal.hpp"
+#include "support/parsed.hpp"
 #include "support/cpu_cost.hpp"
+#include "support/task_edit.hpp"
 
 namespace plonte {
 namespace {
@@ -24,7 +26,7 @@ std::string repeat(std::string_view unit, std::size_t n) {
 // quadratic work on these sizes costs forty parses or more.
 void expect_linear(const std::string& note, const std::function<void()>& edit) {
     const test_support::CpuCosts cost =
-        test_support::least_cpu_seconds([&] { (void)collect_block_signatures(note); }, edit, 2);
+        test_support::least_cpu_seconds([&] { (void)test_support::signatures_of(note); }, edit, 2);
     EXPECT_LT(cost.work, 10 * cost.baseline)
         << "the edit took " << cost.work << " s of CPU, one parse " << cost.baseline << " s";
 }
@@ -38,7 +40,7 @@ TEST(LargeInput, NestedMarkersOnOneLine) {
         SCOPED_TRACE("check the innermost task");
         const std::string note = markers + "[ ] x\n";
         expect_linear(note, [&] {
-            auto r = set_task_state(note, "x", Scope{}, true);
+            auto r = test_support::task_edited(note, "x", Scope{}, true);
             ASSERT_TRUE(r) << r.error().message();
             EXPECT_EQ(*r, markers + "[x] x\n");
         });
@@ -79,7 +81,7 @@ TEST(LargeInput, ManyTasksInCode) {
     // Each item's box is indented code; only the last item is a task.
     const std::string note = repeat("-      [ ] t\n\n", n) + "- [ ] t\n";
     expect_linear(note, [&] {
-        auto r = set_task_state(note, "t", Scope{}, true);
+        auto r = test_support::task_edited(note, "t", Scope{}, true);
         ASSERT_TRUE(r) << r.error().message();
         EXPECT_EQ(*r, note.substr(0, note.size() - 8) + "- [x] t\n");
     });

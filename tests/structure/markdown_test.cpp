@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "structure/markdown.hpp"
+#include "support/parsed.hpp"
 #include "support/commonmark_examples.hpp"
 
 namespace plonte {
@@ -24,7 +25,7 @@ void PrintTo(const Block& b, std::ostream* os) {
 
 std::vector<Block> blocks(const std::string& text) {
     std::vector<Block> out;
-    for (const MdEvent& e : parse_markdown(text))
+    for (const MdEvent& e : test_support::events_of(text))
         if (e.phase != MdPhase::End) out.push_back({e.tag, text.substr(e.start, e.end - e.start)});
     return out;
 }
@@ -98,7 +99,7 @@ TEST(Markdown, FencedAndIndentedCode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto events = parse_markdown(c.text);
+        const auto events = test_support::events_of(c.text);
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(events[0].tag, MdTag::CodeBlock);
         EXPECT_EQ(events[0].fenced, c.fenced);
@@ -124,7 +125,7 @@ TEST(Markdown, RangesOverCommonMarkExamples) {
         const std::string& text = example.markdown;
         std::vector<MdEvent> open;
         std::vector<std::size_t> sibling_end{0};  // end of the last closed block at each depth
-        for (const MdEvent& e : parse_markdown(text)) {
+        for (const MdEvent& e : test_support::events_of(text)) {
             ASSERT_LE(e.start, e.end);
             ASSERT_LE(e.end, text.size());
             EXPECT_TRUE(e.start == text.size() || (static_cast<unsigned char>(text[e.start]) & 0xC0) != 0x80);
@@ -189,9 +190,10 @@ TEST(Markdown, KeptParseWalksBlocksAgain) {
     for (const std::string& text : more) {
         for (const bool inlines : {true, false}) {
             SCOPED_TRACE(::testing::PrintToString(text) + (inlines ? " with inlines" : ""));
-            const LineIndex lines(text);
+            EditMemory memory;
+            const LineIndex lines(memory, text);
             Collect all(inlines);
-            const KeptParse parse(lines, all);
+            const KeptParse parse(memory, lines, all);
             // The whole walk's top-level blocks: where each one's events start, and its range.
             std::vector<std::size_t> firsts;
             int depth = 0;

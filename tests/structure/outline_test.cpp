@@ -9,12 +9,13 @@
 
 #include "structure/internal.hpp"
 #include "structure/prepare.hpp"
-#include "structure/outline_of.hpp"
+#include "support/parsed.hpp"
 
 namespace plonte {
 namespace {
 
-using test_support::outline_of;
+using test_support::ParsedBody;
+using test_support::signatures_of;
 
 std::vector<std::string> texts(const std::string& body, std::span<const Range> ranges) {
     std::vector<std::string> out;
@@ -38,7 +39,8 @@ TEST(Outline, ListsOnlyWhatEditsMayTarget) {
         "\n"
         "<!-- c -->\n"
         "- > quote in item\n";
-    const Outline o = outline_of(body);
+    const ParsedBody parsed(body);
+    const Outline& o = parsed.outline;
     ASSERT_EQ(o.headings.size(), 1u);
     EXPECT_EQ(o.headings[0], (HeadingSpan{0, 6, 1}));
     EXPECT_EQ(texts(body, o.items),
@@ -75,9 +77,9 @@ TEST(Outline, ItemContentColumn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outline o = outline_of(c.body);
-        ASSERT_GT(o.items.size(), c.item);
-        EXPECT_EQ(item_content_column(LineIndex(c.body), o.items[c.item]), c.want);
+        const ParsedBody parsed(c.body);
+        ASSERT_GT(parsed.outline.items.size(), c.item);
+        EXPECT_EQ(item_content_column(parsed.lines, parsed.outline.items[c.item]), c.want);
     }
 }
 
@@ -106,13 +108,14 @@ TEST(Outline, BlockSignatures) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto got = collect_block_signatures(c.text);
+        auto got = signatures_of(c.text);
         for (auto& s : got) s.start = s.end = 0;
         EXPECT_EQ(got, c.want);
     }
     // An edit that keeps no signatures keeps the code blocks' ranges.
     const std::string text = "    code\n\n```\nx\n```\n";
-    const auto prepared = prepare_edit(text, Scope{}, std::nullopt, ItemContents::No, Signatures::CodeBlocksOnly);
+    EditMemory memory;
+    const auto prepared = prepare_edit(memory, text, Scope{}, std::nullopt, ItemContents::No, Signatures::CodeBlocksOnly);
     ASSERT_TRUE(prepared);
     EXPECT_TRUE(prepared->signatures.empty());
     EXPECT_EQ(texts(text, prepared->code_blocks), (std::vector<std::string>{"code\n\n", "```\nx\n```\n"}));
@@ -135,10 +138,10 @@ TEST(Outline, HeadingLinks) {
         std::string after = before;
         after.insert(point, inserted);
         std::vector<HeadingMark> new_marks;
-        for (const BlockSignature& s : collect_block_signatures(after))
+        for (const BlockSignature& s : signatures_of(after))
             if (const auto mark = heading_shifted(s, 0, 0)) new_marks.push_back(*mark);
         return heading_hierarchy_kept(
-            collect_block_signatures(before),
+            signatures_of(before),
             [&](const BlockSignature& s) { return heading_shifted(s, point, inserted.size()); }, new_marks);
     };
     const std::string doc = "# A\n\n## B\n";
@@ -152,7 +155,7 @@ TEST(Outline, HeadingLinks) {
 
 TEST(Outline, HeadingAfterCut) {
     const std::string text = "# A\n## B\nx\n# C\n";
-    const auto sigs = collect_block_signatures(text);
+    const auto sigs = signatures_of(text);
     const auto marks = [&](Range cut) {
         std::vector<HeadingMark> out;
         for (const BlockSignature& s : sigs)
@@ -175,16 +178,18 @@ TEST(Outline, MeasuresAndMarkers) {
     EXPECT_EQ(column_width("\xC3\xA9\t"), 4u);  // é counts one column
     EXPECT_EQ(column_width("\xE2\x82\xAC"), 1u);
     EXPECT_EQ(marker_offset(" \t\r\n- x", 0, 7), 4u);
-    EXPECT_EQ(end_before_blank_lines(LineIndex("    a  \r\n \r\n\n"), 0, 13), 9u);  // blanks on the last line stay
-    EXPECT_EQ(end_before_blank_lines(LineIndex("x\n  a\n\n"), 2, 7), 6u);
-    EXPECT_EQ(end_before_blank_lines(LineIndex("x\n \n\n"), 2, 5), 2u);
-    EXPECT_EQ(end_before_blank_lines(LineIndex("ab"), 0, 2), 2u);
+    EditMemory memory;
+    EXPECT_EQ(end_before_blank_lines(LineIndex(memory, "    a  \r\n \r\n\n"), 0, 13), 9u);  // blanks on the last line stay
+    EXPECT_EQ(end_before_blank_lines(LineIndex(memory, "x\n  a\n\n"), 2, 7), 6u);
+    EXPECT_EQ(end_before_blank_lines(LineIndex(memory, "x\n \n\n"), 2, 5), 2u);
+    EXPECT_EQ(end_before_blank_lines(LineIndex(memory, "ab"), 0, 2), 2u);
 }
 
 // The index answers as the plain scans do, whatever order it is asked in.
 TEST(Outline, LineIndexMatchesScans) {
     const std::string text = "a\tb\r\n\r\n  \xC3\xA9\t- x  \n\rz \t";
-    const LineIndex lines(text);
+    EditMemory memory;
+    const LineIndex lines(memory, text);
     for (std::size_t step : {1u, 3u}) {
         for (std::size_t k = 0; k <= text.size(); ++k) {
             const std::size_t p = (k * step) % (text.size() + 1);
@@ -198,33 +203,21 @@ TEST(Outline, LineIndexMatchesScans) {
     }
 }
 
-// Offsets are kept in 32 bits below 4 GiB and in full above: both forms
-// give back what was put in and find the same places.
-TEST(Outline, OffsetTableForms) {
-    const std::size_t far = std::size_t{5} << 30;
-    struct Case {
-        const char* name;
-        std::size_t text_size;
-        std::vector<std::size_t> offsets;
-    };
-    const std::vector<Case> cases = {
-        {"narrow", 100, {0, 7, 8, 99}},
-        {"narrow, largest offsets", UINT32_MAX, {5, UINT32_MAX - 1}},
-        {"wide", far + 10, {3, UINT32_MAX, std::size_t{UINT32_MAX} + 1, far}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        OffsetTable table(c.text_size);
-        for (std::size_t o : c.offsets) table.push_back(o);
-        ASSERT_EQ(table.size(), c.offsets.size());
-        for (std::size_t i = 0; i < c.offsets.size(); ++i) EXPECT_EQ(table[i], c.offsets[i]);
-        EXPECT_EQ(table.back(), c.offsets.back());
-        for (std::size_t probe : {std::size_t{0}, std::size_t{4}, std::size_t{8}, std::size_t{UINT32_MAX},
-                                  std::size_t{UINT32_MAX} + 1, far, far + 1}) {
-            SCOPED_TRACE(probe);
-            EXPECT_EQ(table.lower_bound(probe),
-                      static_cast<std::size_t>(std::ranges::lower_bound(c.offsets, probe) - c.offsets.begin()));
-        }
+// Offsets are kept in 32 bits: the table gives back what was put in, up to
+// the largest offset, and finds the same places, for probes past 4 GiB too.
+TEST(Outline, OffsetTable) {
+    const std::vector<std::size_t> offsets = {0, 5, 7, 8, 99, UINT32_MAX - 1, UINT32_MAX};
+    EditMemory memory;
+    OffsetTable table(memory);
+    for (std::size_t o : offsets) table.push_back(o);
+    ASSERT_EQ(table.size(), offsets.size());
+    for (std::size_t i = 0; i < offsets.size(); ++i) EXPECT_EQ(table[i], offsets[i]);
+    EXPECT_EQ(table.back(), offsets.back());
+    for (std::size_t probe : {std::size_t{0}, std::size_t{4}, std::size_t{8}, std::size_t{UINT32_MAX},
+                              std::size_t{UINT32_MAX} + 1, std::size_t{5} << 30}) {
+        SCOPED_TRACE(probe);
+        EXPECT_EQ(table.lower_bound(probe),
+                  static_cast<std::size_t>(std::ranges::lower_bound(offsets, probe) - offsets.begin()));
     }
 }
 

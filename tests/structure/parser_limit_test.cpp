@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "structure/internal.hpp"
+#include "structure/prepare.hpp"
 
 namespace plonte {
 namespace {
@@ -81,8 +82,12 @@ TEST(ParserLimit, EditsRefuseANoteTheParserCannotTake) {
     const Scope none;
     const Scope heading{{"H"}, {}, BulletIndent::Tab};
     const Scope bullet{{}, {"b"}, BulletIndent::Tab};
-    EXPECT_EQ(refusal(set_task_state(note.text(), "t", none, true)), Kind::TooLarge);
-    EXPECT_EQ(refusal(set_task_state(note.text(), "t", none, false)), Kind::TooLarge);
+    // The task edits work on a note's own buffer, which a view of this size
+    // cannot be; they refuse in the preparation they share, before they look
+    // for the task.
+    EditMemory memory;
+    const auto prepared = prepare_edit(memory, note.text(), none, "t", ItemContents::No, Signatures::CodeBlocksOnly);
+    EXPECT_EQ(prepared ? Kind::NoTask : prepared.error().kind, Kind::TooLarge);
     EXPECT_EQ(refusal(remove_bullet(note.text(), "b", none)), Kind::TooLarge);
     EXPECT_EQ(refusal(append_entry(note.text(), "x", heading)), Kind::TooLarge);
     EXPECT_EQ(refusal(append_entry(note.text(), "x", bullet)), Kind::TooLarge);

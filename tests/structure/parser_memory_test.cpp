@@ -7,13 +7,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "structure/cmark_arena.hpp"
-#include "structure/large_buffer.hpp"
+#include "structure/edit_memory.hpp"
 #include "structure/markdown.hpp"
+#include "support/parsed.hpp"
 #include "support/arena_blocks.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -40,7 +42,7 @@ std::size_t address_space_in_use() {
     const rlimit rl{limit, limit};
     if (setrlimit(RLIMIT_AS, &rl) != 0) std::_Exit(3);
     try {
-        (void)parse_markdown(text);
+        (void)test_support::events_of(text);
     } catch (const std::bad_alloc&) {
         std::_Exit(0);
     }
@@ -56,7 +58,7 @@ TEST(ParserMemory, AllocationFailureIsBadAlloc) {
 // Buffers grown past the arena's chunks keep their content.
 TEST(ParserMemory, LargeAndSmallBuffers) {
     const std::string big = std::string(100'000, 'x') + "\n\n```\n" + std::string(50'000, 'y') + "\n```\n- a\n";
-    const auto events = parse_markdown(big);
+    const auto events = test_support::events_of(big);
     ASSERT_GE(events.size(), 6u);
     EXPECT_EQ(events[0].tag, MdTag::Paragraph);
     EXPECT_EQ(events[1].end, 100'000u);
@@ -77,10 +79,10 @@ TEST(ParserMemory, BlocksKeepTheirBytes) {
         const std::size_t base = kinds[random() % std::size(kinds)];
         return base + random() % (base / 2 + 1);
     };
-    const CmarkArena::ChunkCache cache;  // later rounds reuse the chunks of earlier ones
+    EditMemory memory;  // later rounds reuse the chunks of earlier ones
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        CmarkArena arena;
+        CmarkArena arena(memory);
         test_support::FilledBlocks blocks(arena.mem());
         for (int step = 0; step < 1'000; ++step) {
             const unsigned op = random() % 4;
@@ -102,44 +104,72 @@ TEST(ParserMemory, BlocksKeepTheirBytes) {
     }
 }
 
-// Tables made while a TableMemory lives share its huge pages and keep their
-// values, however many pages they take, small ones cut between the large
-// ones included; a table from before it, or one past a huge page, keeps
-// memory of its own; the last table given back leaves its place to the next.
-TEST(TableMemory, TablesKeepTheirValues) {
-    using Table = LargeVector<std::uint32_t>;
+// Tables share the huge pages of their edit's memory and keep their values,
+// however many pages they take, small ones cut between the large ones
+// included; a table past a huge page has a mapping of its own; another
+// edit's memory has pages of its own; the last table given back leaves its
+// place to the next.
+TEST(EditMemory, TablesKeepTheirValues) {
+    using Table = EditVector<std::uint32_t>;
     constexpr std::size_t kEntries = 100'000;  // 400 KB: shared pages
-    Table before(kEntries, 7);
-    {
-        const TableMemory memory;
-        std::vector<Table> tables;
-        tables.emplace_back(3'000, 0);  // small, before any page: from the heap
-        for (std::uint32_t k = 1; k < 60; ++k) {
-            tables.emplace_back(k % 5 == 0 ? kEntries + k : 1'000 * k, k);  // more than two pages
-            if (k % 7 == 0) Table(2'001, 99).swap(tables[k - 1]);  // a small one given back
-        }
-        Table growing;  // through shared pages into a mapping of its own
-        for (std::uint32_t i = 0; i < 1'000'000; ++i) growing.push_back(i);
-        Table().swap(before);  // back to the heap it came from
-        {
-            const TableMemory nested;
-            const Table inner(kEntries, 9);
-            EXPECT_EQ(std::count(inner.begin(), inner.end(), 9u), static_cast<std::ptrdiff_t>(kEntries));
-        }
-        Table last(kEntries, 1);
-        const std::uint32_t* place = last.data();
-        Table().swap(last);
-        const Table next(kEntries, 2);
-        EXPECT_EQ(next.data(), place);
-        for (std::uint32_t k = 0; k < tables.size(); ++k) {
-            const std::uint32_t value = tables[k].size() == 2'001 ? 99 : k;
-            EXPECT_EQ(std::count(tables[k].begin(), tables[k].end(), value),
-                      static_cast<std::ptrdiff_t>(tables[k].size()));
-        }
-        for (std::uint32_t i = 0; i < growing.size(); ++i) ASSERT_EQ(growing[i], i);
+    EditMemory memory;
+    const auto table = [&](std::size_t n, std::uint32_t value) {
+        return Table(n, value, EditAllocator<std::uint32_t>(memory));
+    };
+    std::vector<Table> tables;
+    tables.push_back(table(3'000, 0));  // small, before any page: from the heap
+    for (std::uint32_t k = 1; k < 60; ++k) {
+        tables.push_back(table(k % 5 == 0 ? kEntries + k : 1'000 * k, k));  // more than two pages
+        if (k % 7 == 0) table(2'001, 99).swap(tables[k - 1]);  // a small one given back
     }
-    const Table after(kEntries, 3);  // from the heap again
-    EXPECT_EQ(after.back(), 3u);
+    Table growing = table(0, 0);  // through shared pages into a mapping of its own
+    for (std::uint32_t i = 0; i < 1'000'000; ++i) growing.push_back(i);
+    {
+        EditMemory other;
+        const Table inner(kEntries, 9, EditAllocator<std::uint32_t>(other));
+        EXPECT_EQ(std::count(inner.begin(), inner.end(), 9u), static_cast<std::ptrdiff_t>(kEntries));
+    }
+    Table last = table(kEntries, 1);
+    const std::uint32_t* place = last.data();
+    table(0, 0).swap(last);
+    const Table next = table(kEntries, 2);
+    EXPECT_EQ(next.data(), place);
+    for (std::uint32_t k = 0; k < tables.size(); ++k) {
+        const std::uint32_t value = tables[k].size() == 2'001 ? 99 : k;
+        EXPECT_EQ(std::count(tables[k].begin(), tables[k].end(), value),
+                  static_cast<std::ptrdiff_t>(tables[k].size()));
+    }
+    for (std::uint32_t i = 0; i < growing.size(); ++i) ASSERT_EQ(growing[i], i);
+}
+
+// A table or a parse that outlives its edit's memory, or parses that end out
+// of order, would give memory back to the wrong place: the program ends
+// instead.
+TEST(EditMemoryDeathTest, OwnersEndInOrder) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            std::optional<EditMemory> memory(std::in_place);
+            const EditVector<int> table(10, 0, EditAllocator<int>(*memory));
+            memory.reset();
+        },
+        "internal error: a table or a parser arena outlived");
+    EXPECT_DEATH(
+        {
+            std::optional<EditMemory> memory(std::in_place);
+            CmarkArena arena(*memory);
+            arena.mem()->calloc(1, 16);  // the arena's first chunk
+            memory.reset();
+        },
+        "internal error: a table or a parser arena outlived");
+    EXPECT_DEATH(
+        {
+            EditMemory memory;
+            auto* older = new CmarkArena(memory);
+            const CmarkArena newer(memory);
+            delete older;
+        },
+        "internal error: a parser arena ended before a newer one");
 }
 
 }  // namespace

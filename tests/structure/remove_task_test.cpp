@@ -8,14 +8,17 @@
 #include <vector>
 
 #include "structure/internal.hpp"
-#include "structure/outline_of.hpp"
+#include "support/parsed.hpp"
 #include "support/cmark_blocks.hpp"
 #include "support/commonmark_examples.hpp"
+#include "support/task_edit.hpp"
 
 namespace plonte {
 namespace {
 
-using test_support::outline_of;
+using test_support::events_of;
+using test_support::ParsedBody;
+using test_support::task_edited;
 
 using Kind = StructureError::Kind;
 
@@ -172,21 +175,17 @@ TEST(Remove, KeepsTheContentOfTheBlockBefore) {
     }
 }
 
-// Also holds the form that edits the note's own buffer to the same result:
-// whether the state changed, and a refused note left as it was.
+// The edit made on the note's own buffer: whether the state changed says
+// whether a byte did, and a refused note is left as it was.
 std::string task(const std::string& note, const std::string& match, bool checked, const Scope& scope = {}) {
-    auto r = set_task_state(note, match, scope, checked);
-    std::string in_place = note;
-    auto changed = set_task_state_in_place(in_place, match, scope, checked);
-    EXPECT_EQ(changed.has_value(), r.has_value());
-    if (r && changed) {
-        EXPECT_EQ(in_place, *r);
-        EXPECT_EQ(*changed, *r != note);
-    } else if (!r && !changed) {
-        EXPECT_EQ(in_place, note);
-        EXPECT_EQ(changed.error(), r.error());
+    std::string edited = note;
+    auto changed = set_task_state_in_place(edited, match, scope, checked);
+    if (!changed) {
+        EXPECT_EQ(edited, note);
+        return "error: " + changed.error().message();
     }
-    return r ? *r : "error: " + r.error().message();
+    EXPECT_EQ(*changed, edited != note);
+    return edited;
 }
 
 TEST(Task, SetsState) {
@@ -262,7 +261,7 @@ TEST(Remove, ItemContentMatchesEventScan) {
         return text.first == SIZE_MAX ? none : text;
     };
     const auto check = [&](const std::string& text) {
-        const std::vector<MdEvent> events = parse_markdown(text);
+        const std::vector<MdEvent> events = events_of(text);
         std::vector<ItemContent> contents;
         ItemContentBuilder builder(contents);
         for (const MdEvent& e : events) builder.event(e);
@@ -313,7 +312,8 @@ TEST(Remove, SweepOverCommonMarkExamples) {
     for (const auto& example : examples) {
         SCOPED_TRACE("example " + std::to_string(example.number));
         const std::string& note = example.markdown;
-        for (const Range& item : outline_of(note).items) {
+        const ParsedBody parsed(note);
+        for (const Range& item : parsed.outline.items) {
             const std::size_t m = marker_offset(note, item.start, item.end);
             const std::string text(strip_list_marker(first_line(note.substr(m))));
             if (auto r = remove_bullet(note, text, Scope{}); r) {
@@ -327,16 +327,16 @@ TEST(Remove, SweepOverCommonMarkExamples) {
             }
             // The same bullet made a task: its box is the one byte that may change.
             if (text.empty()) continue;
-            const std::size_t at = bullet_text_range(LineIndex(note), item).start;
+            const std::size_t at = bullet_text_range(parsed.lines, item).start;
             const std::string boxed = note.substr(0, at) + "[ ] " + note.substr(at);
-            auto checked = set_task_state(boxed, text, Scope{}, true);
+            auto checked = task_edited(boxed, text, Scope{}, true);
             if (!checked) continue;
             ++toggled;
             ASSERT_EQ(checked->size(), boxed.size());
             std::size_t diff = 0;
             for (std::size_t i = 0; i < boxed.size(); ++i) diff += (*checked)[i] != boxed[i];
             EXPECT_EQ(diff, 1u);
-            auto back = set_task_state(*checked, text, Scope{}, false);
+            auto back = task_edited(*checked, text, Scope{}, false);
             ASSERT_TRUE(back);
             EXPECT_EQ(*back, boxed);
         }

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "structure/internal.hpp"
-#include "structure/outline_of.hpp"
+#include "support/parsed.hpp"
 
 namespace plonte {
 namespace {
 
-using test_support::outline_of;
+using test_support::ParsedBody;
 
 using Kind = StructureError::Kind;
 
@@ -76,14 +76,15 @@ TEST(Scope, HeadingTitles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        const Outline o = outline_of(c.body);
+        const ParsedBody parsed(c.body);
+        const Outline& o = parsed.outline;
         ASSERT_EQ(o.headings.size(), 1u);
         EXPECT_EQ(heading_title(c.body, o.headings[0]), c.want);
     }
 }
 
 std::string section(const std::string& body, const std::vector<std::string>& under) {
-    const auto r = find_heading_section(body, outline_of(body).headings, under);
+    const auto r = find_heading_section(body, ParsedBody(body).outline.headings, under);
     if (!r) return "error: " + r.error().message();
     return body.substr(r->start, r->end - r->start);
 }
@@ -130,7 +131,8 @@ TEST(Scope, HeadingSections) {
 }
 
 std::string scope_text(const std::string& body, Scope scope) {
-    const auto r = locate_scope(LineIndex(body), outline_of(body), scope);
+    const ParsedBody parsed(body);
+    const auto r = locate_scope(parsed.lines, parsed.outline, scope);
     if (!r) return "error: " + r.error().message();
     return body.substr(r->start, r->end - r->start);
 }

@@ -142,7 +142,7 @@ struct Command {
     struct Frontmatter {
         FrontmatterCommand command;
     };
-    // The order is the help order and the dispatch order.
+    // The order is the help order.
     std::variant<Config, Path, Read, List, Search, Open, New, Append, Remove, Check, Uncheck, Frontmatter> value;
 };
 
