@@ -184,15 +184,52 @@ std::string with_key_lines_ending_in_lf(std::string_view text) {
 // for a table every line of the table.
 Splice removal(const TomlItem& item) { return {item.decor_begin, item.section_end, {}}; }
 
-// The tabs among the first `characters` characters of the text.
-std::size_t tabs_in(std::string_view text, std::size_t characters) {
-    std::size_t tabs = 0;
-    std::size_t pos = 0;
-    for (std::size_t n = 0; n < characters && pos < text.size(); ++n) {
-        if (text[pos] == '\t') ++tabs;
-        pos += decode_utf8_at(text, pos).length;
+// How the offending line stands in the report. A tab, shown as \t, takes
+// two columns. A line too long to show whole (a key or value of megabytes)
+// is shown around the fault: kAround characters on each side of the marked
+// span, itself cut to as many, with "..." where the line goes on.
+struct ShownLine {
+    std::string text;
+    std::size_t caret_from = 0;  // columns before the first caret
+    std::size_t carets = 0;
+};
+
+ShownLine shown_line(std::string_view line, std::size_t column, std::size_t span) {
+    constexpr std::size_t kAround = 40;
+    const std::size_t first = column - 1;
+    const std::size_t marked_end = first + std::max<std::size_t>(span, 1);
+    std::size_t from = 0;
+    std::size_t to = SIZE_MAX;
+    if (line.size() > kMessageTextLimit) {
+        from = first - std::min(first, kAround);
+        to = std::min(marked_end, first + kAround) + kAround;
     }
-    return tabs;
+    ShownLine out;
+    std::size_t width = 0;
+    if (from > 0) {
+        out.text = "...";
+        width = 3;
+    }
+    std::size_t pos = 0;
+    std::size_t n = 0;
+    for (; pos < line.size() && n < to; ++n) {
+        const std::size_t length = decode_utf8_at(line, pos).length;
+        if (n >= from) {
+            const std::size_t columns = line[pos] == '\t' ? 2 : 1;
+            if (n == first) out.caret_from = width;
+            if (n >= first && n < marked_end) out.carets += columns;
+            out.text += line[pos] == '\t' ? std::string_view("\\t") : line.substr(pos, length);
+            width += columns;
+        }
+        pos += length;
+    }
+    if (pos < line.size()) out.text += "...";
+    if (out.carets == 0) {
+        // The fault at the line's end, or on an empty line.
+        out.caret_from = width;
+        out.carets = 1;
+    }
+    return out;
 }
 
 }  // namespace
@@ -208,13 +245,9 @@ std::string TomlParseError::message() const {
     std::string out = "TOML parse error at line " + number + ", column " +
                       std::to_string(*column) + "\n";
     out += gutter + "|\n";
-    // A tab reaches the terminal as \t, two columns, and the carets stay
-    // under the characters they mark.
-    const std::size_t width = std::max<std::size_t>(span, 1);
-    const std::size_t tabs_before = tabs_in(line_text, *column - 1);
-    const std::size_t tabs_under = tabs_in(line_text, *column - 1 + width) - tabs_before;
-    out += number + " | " + terminal_safe(line_text, false) + "\n";
-    out += gutter + "|" + std::string(*column + tabs_before, ' ') + std::string(width + tabs_under, '^') + "\n";
+    const ShownLine shown = shown_line(line_text, *column, span);
+    out += number + " | " + shown.text + "\n";
+    out += gutter + "|" + std::string(shown.caret_from + 1, ' ') + std::string(shown.carets, '^') + "\n";
     out += description + "\n";
     return out;
 }

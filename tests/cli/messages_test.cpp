@@ -97,6 +97,10 @@ TEST_F(CliTest, HugeKeysValuesAndPathsAreCutToTheirStart) {
         {"value", "default-notebook = \"" + std::string(size, 'r') + "\"\n",
          "plonte: `default-notebook` must be an absolute path, got \"" + std::string(64, 'r') + "...\"" + bytes +
              "\n"},
+        {"key of an invalid file", std::string(size, 'k') + " = 1\n" + std::string(size, 'k') + " = 2\n",
+         "plonte: invalid TOML in " + user_config_path() + ": TOML parse error at line 2, column " +
+             std::to_string(size + 4) + "\n  |\n2 | ..." + std::string(37, 'k') + " = 2\n  |" +
+             std::string(44, ' ') + "^\n"},
         {"path", "default-notebook = \"/" + std::string(size - 1, 'a') + "\"\n",
          "plonte: cannot open notebook /" + std::string(63, 'a') + "..." + bytes +
              ": File name too long (os error 36)\n"},
@@ -106,7 +110,8 @@ TEST_F(CliTest, HugeKeysValuesAndPathsAreCutToTheirStart) {
         write_file(user_config_path(), c.config);
         const RunResult r = run({"list"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, c.err);
+        // The reader's own description closes the report of an invalid file.
+        EXPECT_TRUE(r.err.starts_with(c.err)) << r.err.substr(0, 1024);
         EXPECT_LT(r.err.size(), 1024u);
     }
 }

@@ -155,6 +155,12 @@ TEST(TomlParseError, ReportLayout) {
          "TOML parse error at line 1, column 7\n  |\n1 | a = 1 \xEF\xBF\xBD\n  |       ^\n"},
         {"a tab is escaped, the caret moved along", "\tb =\t2 x\n",
          "TOML parse error at line 1, column 8\n  |\n1 | \\tb =\\t2 x\n  |          ^\n"},
+        {"a line of megabytes is shown around the fault", std::string(5000, 'k') + " = 1 2\n",
+         "TOML parse error at line 1, column 5006\n  |\n1 | ..." + std::string(35, 'k') + " = 1 2\n  |" +
+             std::string(44, ' ') + "^\n"},
+        {"and from its start when the fault is there", "a = 1 2" + std::string(5000, 'v') + "\n",
+         "TOML parse error at line 1, column 7\n  |\n1 | a = 1 2" + std::string(40, 'v') + "...\n  |" +
+             std::string(7, ' ') + "^\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
