@@ -253,12 +253,14 @@ run_build() {
     if [ "$tty" -eq 1 ]; then
       case $line in
         '['[0-9]*/[0-9]*'] '*)
+          # One line, kept within the width (when the terminal tells it).
           if [ -z "$columns" ]; then
             columns=$(stty size <&2 2>/dev/null) || true
             columns=${columns#* }
-            case $columns in '' | *[!0-9]*) columns=80 ;; esac
+            case $columns in '' | *[!0-9]*) columns=0 ;; esac
           fi
-          printf '\r\033[K%s' "${line:0:columns-1}" >&2
+          [ "$columns" -lt 2 ] || line=${line:0:columns-1}
+          printf '\r\033[K%s' "$line" >&2
           ;;
       esac
     fi
