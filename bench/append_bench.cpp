@@ -83,8 +83,11 @@ int main(int argc, char** argv) {
     const std::string floor = argv[2];
     const int runs = std::max(1, std::atoi(argv[3]));
 
-    char pattern[] = "/tmp/plonte-bench-XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
+    std::string pattern = bench::temp_template("plonte-bench");
+    if (!mkdtemp(pattern.data())) {
+        std::perror(pattern.c_str());
+        return 1;
+    }
     const fs::path base = pattern;
     const fs::path notebook = argc > 4 ? fs::path(argv[4]) : base / "notebook";
     fs::create_directories(notebook);

@@ -36,3 +36,15 @@ bench_helper() {
   esac
   printf '%s' "$*" >"$out.flags"
 }
+
+# bench_wrapper_rounds RUNS: scripts/plonte on a build that is up to date
+# against the least it must do, a no-op ninja in its tree (build/release) and
+# the binary, in RUNS interleaved rounds of `--version`; time_runs' lines
+# (--spread --sum: the last is scripts/plonte over the sum of the other two).
+# Needs bench_helper time_runs. The first call brings the tree up to date.
+bench_wrapper_rounds() {
+  local release=$PLONTE_ROOT/build/release
+  "$PLONTE_ROOT/scripts/plonte" --version >/dev/null
+  "$BENCH_TREE/time_runs" --spread --sum "$1" "$PLONTE_ROOT/scripts/plonte" --version :: \
+    ninja -C "$release" :: "$release/plonte" --version
+}

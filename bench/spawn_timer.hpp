@@ -57,9 +57,17 @@ inline double run_ms(const std::vector<std::string>& args, Accept accept = Accep
     return took.count();
 }
 
+// A name for mkstemp or mkdtemp: NAME-XXXXXX in $TMPDIR, else in /tmp, so
+// that runs given folders of their own never meet.
+inline std::string temp_template(const std::string& name) {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/" + name + "-XXXXXX";
+}
+
 // Peak resident set in KB of one run, as /usr/bin/time -f %M reports it.
 inline long peak_kb(const std::vector<std::string>& args, Accept accept = Accept::success) {
-    char report[] = "/tmp/plonte-bench-peak-XXXXXX";
+    std::string pattern = temp_template("plonte-bench-peak");
+    char* report = pattern.data();
     const int fd = mkstemp(report);
     if (fd < 0) {
         std::perror("mkstemp");

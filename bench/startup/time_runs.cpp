@@ -3,13 +3,16 @@
 // microseconds. Commands separated by "::" run in interleaved rounds, after
 // one round that is not counted, so a change in the machine's load falls on
 // all of them alike.
-//   time_runs [--no-match-ok] [--peak] [--spread] [--restore PRISTINE TARGET]
+//   time_runs [--no-match-ok] [--peak] [--spread] [--sum] [--restore PRISTINE TARGET]
 //             RUNS PROGRAM [ARGS...] [:: PROGRAM [ARGS...]]...
 // --no-match-ok accepts exit status 1, the searchers' "found nothing";
 // --peak adds a third figure, the peak memory in KB of one more run;
 // --spread adds the quartiles and the maximum of the times, then the median
 // and the quartiles of the ratio of the first command's time to this one's,
 // round by round (a round is an interleaved pair, or more);
+// --sum adds a last line: the median and the quartiles of the ratio of the
+// first command's time to the sum of the others' times, round by round (one
+// command against what two others take one after the other);
 // --restore copies PRISTINE over TARGET before every run, outside the timed
 // part, so that an edit meets the same note each time.
 #include <cstdio>
@@ -26,6 +29,7 @@ int main(int argc, char** argv) {
     bench::Accept accept = bench::Accept::success;
     bool peak = false;
     bool spread = false;
+    bool sum = false;
     std::string pristine, target;
     for (; first < argc && argv[first][0] == '-'; ++first) {
         if (std::strcmp(argv[first], "--no-match-ok") == 0) {
@@ -34,6 +38,8 @@ int main(int argc, char** argv) {
             peak = true;
         } else if (std::strcmp(argv[first], "--spread") == 0) {
             spread = true;
+        } else if (std::strcmp(argv[first], "--sum") == 0) {
+            sum = true;
         } else if (std::strcmp(argv[first], "--restore") == 0 && first + 2 < argc) {
             pristine = argv[++first];
             target = argv[++first];
@@ -43,7 +49,7 @@ int main(int argc, char** argv) {
     }
     if (argc < first + 2) {
         std::fprintf(stderr,
-                     "usage: time_runs [--no-match-ok] [--peak] [--spread] [--restore PRISTINE TARGET] RUNS "
+                     "usage: time_runs [--no-match-ok] [--peak] [--spread] [--sum] [--restore PRISTINE TARGET] RUNS "
                      "PROGRAM [ARGS...] [:: PROGRAM [ARGS...]]...\n");
         return 2;
     }
@@ -89,6 +95,16 @@ int main(int argc, char** argv) {
                         bench::median(ratios), bench::quantile(ratios, 0.25), bench::quantile(ratios, 0.75));
         }
         std::printf("\n");
+    }
+    if (sum && commands.size() > 1) {
+        std::vector<double> ratios;
+        for (std::size_t r = 0; r < times[0].size(); ++r) {
+            double others = 0;
+            for (std::size_t c = 1; c < commands.size(); ++c) others += times[c][r];
+            ratios.push_back(times[0][r] / others);
+        }
+        std::printf("%.4f %.4f %.4f\n", bench::median(ratios), bench::quantile(ratios, 0.25),
+                    bench::quantile(ratios, 0.75));
     }
     restore();
     return 0;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -119,6 +120,15 @@ RunResult run_plonte(const std::vector<std::string>& args, const RunOptions& opt
 
 RunResult run_in_child(const std::function<void()>& body, const RunOptions& options) {
     return spawn(body, options);
+}
+
+std::string today_utc() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    ::gmtime_r(&now, &tm);
+    char buffer[16];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &tm);
+    return buffer;
 }
 
 void CliTest::SetUp() {

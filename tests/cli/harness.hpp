@@ -59,6 +59,11 @@ RunResult run_plonte(const std::vector<std::string>& args, const RunOptions& opt
 // with status 0 when `body` returns. For testing code that ends the process.
 RunResult run_in_child(const std::function<void()>& body, const RunOptions& options = {});
 
+// Today's date in UTC, the harness's time zone, as YYYY-MM-DD. A test of
+// today's note reads it before and after the run and accepts either: a run
+// across midnight may see the later date.
+std::string today_utc();
+
 // A fresh temporary folder per test, removed afterwards:
 //   root/home      HOME (no XDG variables are set unless a test adds them)
 //   root/notebook  an empty notebook folder

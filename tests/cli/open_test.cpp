@@ -1,6 +1,5 @@
 // End-to-end tests of `open`: editor choice, target forms, and that nothing
 // is created.
-#include <ctime>
 #include <string>
 
 #include "cli/editor_script.hpp"
@@ -56,17 +55,17 @@ TEST_F(OpenTest, OpensMissingNotesWithoutCreatingThem) {
     write_file(notebook + "/.plonte.toml", "daily-folder = \"journal\"\ndaily-template = \"tpl.md\"\n");
     write_file(note_path("tpl.md"), "# {{title}}\n");
     write_file(user_config_path(), "default-notebook = \"" + notebook + "\"\n");
-    char today[16];
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    ::gmtime_r(&now, &tm);
-    std::strftime(today, sizeof today, "%Y-%m-%d", &tm);
-
     EXPECT_EQ(run({"open", "new/deeper/n.md"}).status, 0);
     EXPECT_EQ(run({"open", "--date", "2024-05-17"}).status, 0);
+    const std::string before = today_utc();
     EXPECT_EQ(run({"open"}).status, 0);
-    EXPECT_EQ(editor_log(), "ed [" + notebook + "/new/deeper/n.md]\n" + "ed [" + notebook +
-                                "/journal/2024-05-17.md]\n" + "ed [" + notebook + "/journal/" + today + ".md]\n");
+    const std::string after = today_utc();
+    const auto log = [&](const std::string& today) {
+        return "ed [" + notebook + "/new/deeper/n.md]\n" + "ed [" + notebook + "/journal/2024-05-17.md]\n" +
+               "ed [" + notebook + "/journal/" + today + ".md]\n";
+    };
+    const std::string opened = editor_log();
+    EXPECT_TRUE(opened == log(before) || opened == log(after)) << opened;
     EXPECT_FALSE(exists(note_path("new")));
     EXPECT_FALSE(exists(note_path("journal")));
 }

@@ -1,7 +1,6 @@
 // End-to-end tests of path, read, list and search, and of how they load
 // settings and pick their notebook.
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -15,15 +14,6 @@ const std::string no_config_dir =
     "plonte: cannot locate the config directory: neither XDG_CONFIG_HOME nor HOME is set\n";
 const std::string no_notebook =
     "plonte: no notebook: pass --notebook or set the default-notebook config key\n";
-
-std::string today_utc() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    ::gmtime_r(&now, &tm);
-    char buffer[16];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &tm);
-    return buffer;
-}
 
 class QueryTest : public CliTest {
 protected:
@@ -192,14 +182,22 @@ TEST_F(QueryTest, PathPrintsWhereTheNoteIsOrWouldBe) {
         {"missing note in missing folder", {"path", "new/deeper/note.md"}, notebook + "/new/deeper/note.md\n"},
         {"by name", {"path", "--name", "meeting"}, notebook + "/Work/Meeting.md\n"},
         {"daily with settings", {"path", "--date", "2024-05-17"}, notebook + "/journal/2024/05-17.md\n"},
-        {"today", {"path"}, notebook + "/journal/" + today_utc().substr(0, 4) + "/" + today_utc().substr(5) + ".md\n"},
+        {"today", {"path"}, ""},  // either date of the run
+    };
+    const auto daily = [&](const std::string& date) {
+        return notebook + "/journal/" + date.substr(0, 4) + "/" + date.substr(5) + ".md\n";
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--notebook", notebook});
+        const std::string before = today_utc();
         const RunResult r = run(args);
-        EXPECT_EQ(r.out, c.out);
+        const std::string after = today_utc();
+        if (c.out.empty())
+            EXPECT_TRUE(r.out == daily(before) || r.out == daily(after)) << r.out;
+        else
+            EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
     }
