@@ -74,6 +74,7 @@ if(PLONTE_CMARK_ARCHIVE)
   endif()
   unset(header_version)
   unset(archive_symbols)
+  unset(why)
 endif()
 
 function(plonte_link_cmark target)
