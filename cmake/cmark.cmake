@@ -17,14 +17,15 @@
 # cmark_parser_finish once every block is final) goes through a function of
 # ours that skips it for the edits' own parses (src/structure/inline_pass.cpp).
 # The function is internal to cmark: no installed header declares it, and the
-# archive carries no debug information to read its prototype from, so the
-# wrapper's prototype can only be checked by reading cmark's source of a given
-# version. The wrap is therefore applied only to the versions listed here,
-# whose source was read for it; tests/structure holds the blocks of the
-# skipped-pass parse to those of a whole parse in every build that wraps. A
-# new version joins the list after the same reading: the prototype, a call
-# made once per paragraph and heading after every block is final, and the
-# block's text freed by the caller.
+# archive carries no debug information, so the wrapper's hand-written
+# prototype cannot be compiled or read against anything at configure time.
+# The wrap is therefore applied only to the versions listed here, each checked
+# by hand (for 0.30.2, in the disassembly of its blocks.o): four arguments
+# (the allocator, the block, the reference map, the options as an int), one
+# call per paragraph and heading from cmark_parser_finish once every block is
+# final, and the block's text freed by the caller after it. A new version
+# joins the list after the same check; tests/structure holds the blocks of the
+# parse without the pass to those of a whole parse in every build that wraps.
 set(PLONTE_CMARK_WRAP_VERSIONS 0.30.2)
 
 option(PLONTE_CMARK_STATIC "Link cmark's static archive where one is installed (else the shared library)" ON)

@@ -20,7 +20,7 @@ BlocksOnlyParse::~BlocksOnlyParse() { blocks_only_parse = outer_; }
 // sends here: skipped while a BlocksOnlyParse lives, since every block is
 // final before the pass starts. cmark frees the block's text after this call
 // either way. The prototype is cmark's own, which no installed header
-// declares; cmake/cmark.cmake wraps only the versions it was read from.
+// declares; cmake/cmark.cmake wraps only the versions it was checked against.
 extern "C" void __real_cmark_parse_inlines(cmark_mem* mem, cmark_node* block, void* references, int options);
 extern "C" void __wrap_cmark_parse_inlines(cmark_mem* mem, cmark_node* block, void* references, int options);
 extern "C" void __wrap_cmark_parse_inlines(cmark_mem* mem, cmark_node* block, void* references, int options) {
