@@ -13,14 +13,12 @@
 #include <vector>
 
 #include "structure/cmark_arena.hpp"
+#include "structure/inline_pass.hpp"
 #include "structure/internal.hpp"
 #include "text/text.hpp"
 
 namespace plonte {
 namespace {
-
-// Set while one of the parses below runs: cmark's inline pass is skipped.
-thread_local bool blocks_only_parse = false;
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
@@ -354,10 +352,7 @@ cmark_node* parse_into(CmarkArena& arena, const LineIndex& breaks) {
     const std::string_view text = breaks.text();
     if (!parser_can_take(text)) internal_error("a text too large for the Markdown parser reached it");
     cmark_node* doc = nullptr;
-    struct BlocksOnly {
-        BlocksOnly() { blocks_only_parse = true; }
-        ~BlocksOnly() { blocks_only_parse = false; }
-    } const blocks_only;
+    const BlocksOnlyParse blocks_only;
     guarded(arena, [&] {
         cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_SOURCEPOS, arena.mem());
         cmark_parser_feed(parser, text.data(), text.size());
@@ -402,16 +397,3 @@ void KeptParse::walk_blocks_holding(const LineIndex& breaks, std::size_t start, 
 }
 
 }  // namespace plonte
-
-#ifdef PLONTE_SKIP_INLINE_PASS
-// cmark's inline pass, one call per paragraph and heading, which the link
-// sends here (CMakeLists.txt): skipped for the edits' own parses, whose walk
-// reads block nodes alone and whose blocks are final before the pass starts;
-// any other parse gets the whole pass. cmark frees the block's text after
-// this call either way.
-extern "C" void __real_cmark_parse_inlines(cmark_mem* mem, cmark_node* block, void* references, int options);
-extern "C" void __wrap_cmark_parse_inlines(cmark_mem* mem, cmark_node* block, void* references, int options);
-extern "C" void __wrap_cmark_parse_inlines(cmark_mem* mem, cmark_node* block, void* references, int options) {
-    if (!plonte::blocks_only_parse) __real_cmark_parse_inlines(mem, block, references, options);
-}
-#endif
