@@ -37,6 +37,28 @@ bench_helper() {
   printf '%s' "$*" >"$out.flags"
 }
 
+# bench_core_link [edits]: in bench_core, what a helper that calls
+# plonte_core links after its source: the core of the Release tree, then
+# cmark as that tree links it (its archive, or the shared library where the
+# tree found none). A helper that runs the edits ("edits") takes the
+# inline-pass wrap too, where the core carries it (cmake/cmark.cmake); a
+# yardstick that only parses keeps cmark's own call.
+bench_core_link() {
+  local archive libs
+  archive=$(cache_value "$BENCH_TREE/CMakeCache.txt" PLONTE_CMARK_ARCHIVE)
+  bench_core=("$BENCH_TREE/libplonte_core.a")
+  if [ -n "$archive" ]; then
+    bench_core+=("$archive")
+  else
+    read -r -a libs <<<"$(pkg-config --libs libcmark)"
+    bench_core+=("${libs[@]}")
+  fi
+  if [ "${1:-}" = edits ] &&
+     [[ "$(nm "$BENCH_TREE/libplonte_core.a" 2>/dev/null)" == *" T __wrap_cmark_parse_inlines"* ]]; then
+    bench_core+=(-Wl,--wrap=cmark_parse_inlines)
+  fi
+}
+
 # bench_wrapper_rounds RUNS: scripts/plonte on a build that is up to date
 # against the least it must do, a no-op ninja in its tree (build/release) and
 # the binary, in RUNS interleaved rounds of `--version`; time_runs' lines
