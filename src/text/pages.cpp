@@ -1,5 +1,6 @@
 // Mapping memory and advising the system about its pages, in one place.
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -26,11 +27,15 @@ void* map_huge_pages(std::size_t bytes) noexcept {
     if (bytes > SIZE_MAX - kHugePage) return nullptr;
     void* raw = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
+    // munmap takes a page-aligned start; the end of each part is rounded up
+    // to a page by the system.
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto start = reinterpret_cast<std::uintptr_t>(raw);
     const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
     if (aligned > start) munmap(raw, aligned - start);
     const std::uintptr_t end = start + bytes + kHugePage;
-    if (end > aligned + bytes) munmap(reinterpret_cast<void*>(aligned + bytes), end - (aligned + bytes));
+    const std::uintptr_t tail = (aligned + bytes + page - 1) & ~(page - 1);
+    if (end > tail) munmap(reinterpret_cast<void*>(tail), end - tail);
     void* p = reinterpret_cast<void*>(aligned);
     (void)madvise(p, bytes, MADV_HUGEPAGE);  // only advice: without it the memory still works
     return p;
