@@ -175,26 +175,29 @@ std::expected<void, NotebookError> write_note_atomically(const LockedNote& note,
 // ---- Write runners ----------------------------------------------------------
 // Each reads the locked note (or starts from `default_text` when it is
 // missing), applies one structure edit, stamps the result when given a stamp,
-// and replaces the note atomically.
+// and replaces the note atomically, unless there is nothing to do; it says
+// which.
+
+enum class NoteWrite { Written, Unchanged };
 
 // Appends `entry` without its trailing line breaks; an entry of nothing but
 // line breaks is refused before the note is read.
-std::expected<void, NotebookError> append_to_note(const LockedNote& note, std::string_view entry,
+std::expected<NoteWrite, NotebookError> append_to_note(const LockedNote& note, std::string_view entry,
                                                   std::optional<std::string_view> default_text,
                                                   const Scope& scope,
                                                   const std::optional<Stamp>& stamp);
 
 // Writes `default_text` (or an empty note) unless the note exists already.
-std::expected<void, NotebookError> create_note(const LockedNote& note,
+std::expected<NoteWrite, NotebookError> create_note(const LockedNote& note,
                                                std::optional<std::string_view> default_text,
                                                const std::optional<Stamp>& stamp);
 
-std::expected<void, NotebookError> remove_bullet_in_note(const LockedNote& note,
+std::expected<NoteWrite, NotebookError> remove_bullet_in_note(const LockedNote& note,
                                                          std::string_view match, const Scope& scope,
                                                          const std::optional<Stamp>& stamp);
 
 // Writes nothing when the task already has the wanted state.
-std::expected<void, NotebookError> set_task_in_note(const LockedNote& note, std::string_view match,
+std::expected<NoteWrite, NotebookError> set_task_in_note(const LockedNote& note, std::string_view match,
                                                     const Scope& scope, bool checked,
                                                     const std::optional<Stamp>& stamp);
 

@@ -16,16 +16,18 @@ using Edited = std::expected<std::string, StructureError>;
 void release(std::string& text) { std::string().swap(text); }
 
 // had_block: the note existed and began with a frontmatter block.
-std::expected<void, NotebookError> finish(const LockedNote& note, Edited edited, bool had_block,
-                                          const std::optional<Stamp>& stamp) {
+std::expected<NoteWrite, NotebookError> finish(const LockedNote& note, Edited edited, bool had_block,
+                                               const std::optional<Stamp>& stamp) {
     if (!edited) return std::unexpected(NotebookError::Structure{std::move(edited.error())});
-    if (!stamp) return write_note_atomically(note, *edited);
-    return write_note_atomically(note, stamp_note(*edited, had_block, *stamp));
+    auto written = stamp ? write_note_atomically(note, stamp_note(*edited, had_block, *stamp))
+                         : write_note_atomically(note, *edited);
+    if (!written) return std::unexpected(std::move(written.error()));
+    return NoteWrite::Written;
 }
 
 }  // namespace
 
-std::expected<void, NotebookError> append_to_note(const LockedNote& note, std::string_view entry,
+std::expected<NoteWrite, NotebookError> append_to_note(const LockedNote& note, std::string_view entry,
                                                   std::optional<std::string_view> default_text,
                                                   const Scope& scope,
                                                   const std::optional<Stamp>& stamp) {
@@ -40,17 +42,17 @@ std::expected<void, NotebookError> append_to_note(const LockedNote& note, std::s
     return finish(note, std::move(edited), had_block, stamp);
 }
 
-std::expected<void, NotebookError> create_note(const LockedNote& note,
+std::expected<NoteWrite, NotebookError> create_note(const LockedNote& note,
                                                std::optional<std::string_view> default_text,
                                                const std::optional<Stamp>& stamp) {
     struct stat st {};
-    if (::stat(note.note.path.c_str(), &st) == 0) return {};
+    if (::stat(note.note.path.c_str(), &st) == 0) return NoteWrite::Unchanged;
     // A created note always gets its created property, even when the
     // template brings a block of its own.
     return finish(note, std::string(default_text.value_or("")), false, stamp);
 }
 
-std::expected<void, NotebookError> remove_bullet_in_note(const LockedNote& note,
+std::expected<NoteWrite, NotebookError> remove_bullet_in_note(const LockedNote& note,
                                                          std::string_view match, const Scope& scope,
                                                          const std::optional<Stamp>& stamp) {
     auto old = read_note_or_default(note, std::nullopt);
@@ -61,7 +63,7 @@ std::expected<void, NotebookError> remove_bullet_in_note(const LockedNote& note,
     return finish(note, std::move(edited), had_block, stamp);
 }
 
-std::expected<void, NotebookError> set_task_in_note(const LockedNote& note, std::string_view match,
+std::expected<NoteWrite, NotebookError> set_task_in_note(const LockedNote& note, std::string_view match,
                                                     const Scope& scope, bool checked,
                                                     const std::optional<Stamp>& stamp) {
     auto old = read_note_or_default(note, std::nullopt);
@@ -70,7 +72,7 @@ std::expected<void, NotebookError> set_task_in_note(const LockedNote& note, std:
     auto changed = set_task_state_in_place(old->text, match, scope, checked);
     if (!changed) return finish(note, std::unexpected(std::move(changed.error())), had_block, stamp);
     // The task already had that state: nothing to stamp or write.
-    if (!*changed) return {};
+    if (!*changed) return NoteWrite::Unchanged;
     return finish(note, std::move(old->text), had_block, stamp);
 }
 

@@ -44,6 +44,7 @@ struct RunOptions {
     std::vector<int> closed_descriptors;  // of 0, 1, 2: closed outright in the child (`>&-`)
     std::vector<std::pair<int, rlim_t>> limits;  // resource and soft and hard limit, set in the child
     unsigned alarm_seconds = 0;  // when not 0, SIGALRM ends a child that blocks longer
+    std::string stdout_file;     // when not empty, standard output is this file (such as /dev/full)
 };
 
 // The alarm of a test that guards against a hang: only a child that blocks
@@ -99,6 +100,7 @@ protected:
     std::vector<int> closed_descriptors;
     std::vector<std::pair<int, rlim_t>> limits;
     unsigned alarm_seconds = 0;
+    std::string stdout_file;
 };
 
 }  // namespace plonte::cli_test

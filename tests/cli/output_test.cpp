@@ -119,6 +119,51 @@ TEST_F(ClosedDescriptorTest, WritesTouchOnlyTheNote) {
     }
 }
 
+// A full disk under standard output once the note is written: the report
+// says that the write happened, so that a caller that retries failed
+// commands does not add an entry twice; a command that found nothing to do
+// keeps the plain report. Either way the note is what a run with working
+// output leaves.
+TEST_F(ClosedDescriptorTest, FailedOutputAfterAWriteNamesTheNote) {
+    const std::string start = "- [ ] task\n- old\n";
+    const std::string os_error = "No space left on device (os error 28)\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string note;  // relative
+        bool writes;
+    };
+    const Case cases[] = {
+        {"append", {"append", "- new", "a.md"}, "a.md", true},
+        {"remove", {"remove", "--match", "old", "a.md"}, "a.md", true},
+        {"check", {"check", "--match", "task", "a.md"}, "a.md", true},
+        {"uncheck, already so", {"uncheck", "--match", "task", "a.md"}, "a.md", false},
+        {"new", {"new", "b.md"}, "b.md", true},
+        {"new, existing", {"new", "a.md"}, "a.md", false},
+        {"frontmatter set", {"frontmatter", "set", "k", "v", "a.md"}, "a.md", true},
+        {"frontmatter unset, absent", {"frontmatter", "unset", "k", "a.md"}, "a.md", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_note("a.md", start);
+        remove_note("b.md");
+        stdout_file = "";
+        ASSERT_EQ(run(c.args).status, 0);
+        const std::string wanted = read_note(c.note);
+
+        write_note("a.md", start);
+        remove_note("b.md");
+        stdout_file = "/dev/full";
+        const RunResult r = run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.writes ? "plonte: wrote " + note_path(c.note) + ", but cannot write to standard output: " +
+                                        os_error
+                                  : "plonte: failed to write to standard output: " + os_error);
+        EXPECT_EQ(read_note(c.note), wanted);
+        EXPECT_EQ(wanted != start, c.writes);
+    }
+}
+
 TEST_F(ClosedDescriptorTest, QueriesEndQuietly) {
     write_note("a.md", "hello\n");
     write_note("sub/b.md", "hello\n");

@@ -52,7 +52,8 @@ int write_frontmatter_edit(WriteSession& session, const FrontmatterEdit& edit, b
     std::expected<std::string, FrontmatterError> edited = edit(old->text);
     if (!edited) return report_error_message(edited.error().message());
     // Nothing to do: the note keeps its bytes and its updated stamp.
-    if (*edited == old->text && (!creates || old->existed)) return report_written(session.note);
+    if (*edited == old->text && (!creates || old->existed))
+        return report_written(session.note, NoteWrite::Unchanged);
 
     const bool had_block = old->existed && has_frontmatter(old->text);
     // Freed before stamping, so that a large note is not held three times over.
@@ -63,7 +64,7 @@ int write_frontmatter_edit(WriteSession& session, const FrontmatterEdit& edit, b
     }
     std::expected<void, NotebookError> written = write_note_atomically(session.locked, text);
     if (!written) return report_error_message(written.error().message());
-    return report_written(session.note);
+    return report_written(session.note, NoteWrite::Written);
 }
 
 int run_frontmatter_write(const TargetArgs& target_args, const NotebookArg& notebook_arg,

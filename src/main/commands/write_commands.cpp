@@ -19,9 +19,9 @@ std::optional<std::string_view> seed_text(const DailySeed& seed) {
 }
 
 // The end of every runner: the path on success, else the store's error.
-int finish(const std::expected<void, NotebookError>& result, const NotePath& note) {
+int finish(const std::expected<NoteWrite, NotebookError>& result, const NotePath& note) {
     if (!result) return report_error_message(result.error().message());
-    return report_written(note);
+    return report_written(note, *result);
 }
 
 int write_new_note(WriteSession& session) {

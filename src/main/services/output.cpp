@@ -11,7 +11,7 @@
 #include "text/text.hpp"
 
 namespace plonte {
-void write_stdout(std::string_view bytes) {
+void write_stdout(std::string_view bytes, std::optional<std::string_view> written) {
     // Output goes straight to the descriptor: there is no buffer left to
     // flush, and a reader sees each line as soon as it is written.
     const int error = write_all(STDOUT_FILENO, bytes);
@@ -21,16 +21,20 @@ void write_stdout(std::string_view bytes) {
     // by the kernel as the process ends, and notes are written before any
     // output, so nothing is left half done.
     if (error == EPIPE) std::_Exit(0);
-    report_error_message("failed to write to standard output: " + os_error_text(error));
+    if (written)
+        report_error_message("wrote " + message_text(*written) + ", but cannot write to standard output: " +
+                             os_error_text(error));
+    else
+        report_error_message("failed to write to standard output: " + os_error_text(error));
     std::_Exit(1);
 }
 
-void print_path_line(std::string_view path) {
+void print_path_line(std::string_view path, std::optional<std::string_view> written) {
     std::string line;
     line.reserve(path.size() + 1);
     line.append(path);
     line.push_back('\n');
-    write_stdout(line);
+    write_stdout(line, written);
 }
 
 int report_error_message(std::string_view message) {

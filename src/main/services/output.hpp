@@ -2,6 +2,7 @@
 // through write_stdout, so a closed pipe ends every command the same way.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,11 +11,14 @@ namespace plonte {
 // Writes all the bytes to standard output, unbuffered. A closed pipe ends the
 // process at once with status 0 and nothing on standard error; any other
 // failure ends it with status 1 and the report
-// "plonte: failed to write to standard output: <os error>".
-void write_stdout(std::string_view bytes);
+// "plonte: failed to write to standard output: <os error>", or, when the
+// command has replaced a file (`written`, its path), "plonte: wrote <path>,
+// but cannot write to standard output: <os error>": a caller that retries a
+// failed command must not take the write for undone.
+void write_stdout(std::string_view bytes, std::optional<std::string_view> written = std::nullopt);
 
 // The path's raw bytes and one line feed, in a single write.
-void print_path_line(std::string_view path);
+void print_path_line(std::string_view path, std::optional<std::string_view> written = std::nullopt);
 
 // "plonte: <message>\n" on standard error, with anything in the message that
 // a terminal acts on escaped (line feeds aside); returns 1, the exit status

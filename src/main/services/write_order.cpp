@@ -82,8 +82,9 @@ int run_write_order(const NoteTarget& target, std::optional<std::string> noteboo
     return runner(session);
 }
 
-int report_written(const NotePath& note) {
-    print_path_line(note.path);
+int report_written(const NotePath& note, NoteWrite write) {
+    const bool wrote = write == NoteWrite::Written;
+    print_path_line(note.path, wrote ? std::optional<std::string_view>(note.path) : std::nullopt);
     return 0;
 }
 

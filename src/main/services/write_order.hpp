@@ -39,7 +39,8 @@ using WriteRunner = std::function<int(WriteSession&)>;
 int run_write_order(const NoteTarget& target, std::optional<std::string> notebook,
                     bool seed_wanted, const WriteRunner& runner);
 
-// Prints the note's path as the result of a successful write; status 0.
-int report_written(const NotePath& note);
+// Prints the note's path as the result of a command that succeeded, whether
+// it wrote the note or found nothing to do; status 0.
+int report_written(const NotePath& note, NoteWrite write);
 
 }  // namespace plonte
