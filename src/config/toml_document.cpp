@@ -40,7 +40,8 @@ TomlValue to_value(const toml::node& node) {
     return value;
 }
 
-// What a terminal would act on in a quoted line is shown as U+FFFD, one
+// What a terminal would act on in a quoted line (controls, format
+// characters, line and paragraph separators) is shown as U+FFFD, one
 // character for one, keeping the carets aligned; a tab stays, and the report
 // shows it escaped with the carets moved along.
 std::string without_controls(std::string_view text) {

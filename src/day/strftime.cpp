@@ -108,8 +108,9 @@ std::expected<std::string, std::string> render(std::string_view format, const Re
             if (i == start + 1) {
                 return std::unexpected("the format ends with a lone %");
             }
+            // A run of flags from a settings file may be megabytes long.
             return std::unexpected("the format ends inside the directive " +
-                                   std::string(format.substr(start)));
+                                   message_text(format.substr(start)));
         }
         const char d = format[i];
         const std::string name = std::string("%") + d;

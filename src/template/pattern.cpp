@@ -97,7 +97,7 @@ std::string fmt_template_error(const TemplateError& error) {
                    " has an unclosed '['";
         case Kind::UnsupportedToken:
             return "the template format " + message_text(error.format, "\"", TextForm::Escaped) +
-                   " holds an unsupported token \"" + error.token + "\"";
+                   " holds an unsupported token " + message_text(error.token, "\"");
     }
     internal_error("unknown TemplateError kind");
 }

@@ -120,18 +120,25 @@ Mode terminal_mode(bool keep_line_feeds) {
 }  // namespace
 
 bool acts_on_terminal(char32_t cp) {
-    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || (cp >= 0xA0 && general_category(cp) == GeneralCategory::Cf);
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029 ||
+           (cp >= 0xA0 && general_category(cp) == GeneralCategory::Cf);
 }
 
 std::string escape_text(std::string_view text) { return walked(text, Mode::Escaped); }
 
 std::string message_text(std::string_view text, std::string_view quote, TextForm form, std::size_t whole_up_to) {
+    // The cut keeps kMessageTextStart bytes: under a smaller bound, a text
+    // between the two would be cut past its end.
+    if (whole_up_to < kMessageTextStart) internal_error("message_text: a bound shorter than the start it keeps");
     const Mode mode = form == TextForm::Escaped ? Mode::Escaped : Mode::Terminal;
     std::string out(quote);
     if (text.size() <= whole_up_to) {
         walk(text, mode, &out);
-        out += quote;
-        return out;
+        if (out.size() - quote.size() <= kMessageShownLimit) {
+            out += quote;
+            return out;
+        }
+        out.resize(quote.size());
     }
     // Cut at a character's start, so the start shown is whole characters.
     std::size_t cut = kMessageTextStart;

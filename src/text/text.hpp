@@ -43,8 +43,9 @@ std::string display_lossy(std::string_view bytes);
 std::string escape_text(std::string_view text);
 
 // What a terminal acts on when shown: C0 and C1 controls, DEL (they move the
-// cursor or start control sequences) and format characters (they reorder or
-// hide text).
+// cursor or start control sequences), format characters (they reorder or
+// hide text), and the line and paragraph separators (log viewers and some
+// terminals break the line there).
 bool acts_on_terminal(char32_t code_point);
 
 // How a text stands inside a message: as itself but for what a terminal acts
@@ -55,12 +56,18 @@ enum class TextForm { Plain, Escaped };
 // message to its first kMessageTextStart bytes.
 inline constexpr std::size_t kMessageTextLimit = PATH_MAX;
 inline constexpr std::size_t kMessageTextStart = 64;
+// So is a shorter text that would take more than this once escaped (up to 6
+// bytes a byte): a path with a few odd characters still shows whole, while
+// the four texts the fullest message holds (the parser's error with its
+// tips) stay under 32 KB together.
+inline constexpr std::size_t kMessageShownLimit = kMessageTextLimit + kMessageTextLimit / 2;
 
 // A key, value, path or argument inside a message, between `quote`s (none
-// for a path). Plain: ill-formed sequences as U+FFFD, C0 and C1 controls,
-// DEL and format characters in the escaped form's notation, everything else
-// as itself, so ordinary texts show unchanged. A text over `whole_up_to`
-// bytes shows its start and "..." and, after the closing quote, its length:
+// for a path). Plain: ill-formed sequences as U+FFFD, what a terminal acts
+// on (acts_on_terminal) in the escaped form's notation, everything else as
+// itself, so ordinary texts show unchanged. A text over `whole_up_to` bytes
+// (at least kMessageTextStart), or shown in over kMessageShownLimit, shows
+// its start and "..." and, after the closing quote, its length:
 // "ddd..." (5029 bytes).
 std::string message_text(std::string_view text, std::string_view quote = {},
                          TextForm form = TextForm::Plain, std::size_t whole_up_to = kMessageTextLimit);

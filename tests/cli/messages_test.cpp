@@ -1,11 +1,12 @@
 // End-to-end: what a settings file, a path or an argument holds reaches the
 // failure report safely, on one line and without anything a terminal acts
-// on, and a huge key, value or path is cut to its start.
+// on, and a huge key, value, path, prefix or format is cut to its start.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "cli/write_fixture.hpp"
+#include "text/text.hpp"
 
 namespace plonte::cli_test {
 namespace {
@@ -15,7 +16,15 @@ namespace {
 bool holds_terminal_control(const std::string& text) {
     for (const char c : text)
         if ((c >= 0 && c < 0x20 && c != '\n') || c == 0x7F) return true;
-    return text.find("\xc2\x85") != std::string::npos || text.find("\xe2\x80\xae") != std::string::npos;
+    for (const char* raw : {"\xc2\x85", "\xe2\x80\xae", "\xe2\x80\xa8", "\xe2\x80\xa9"})
+        if (text.find(raw) != std::string::npos) return true;
+    return false;
+}
+
+std::string repeated(std::string_view piece, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += piece;
+    return out;
 }
 
 using MessagesTest = WriteFixture;
@@ -34,6 +43,8 @@ TEST_F(MessagesTest, OutsideTextIsEscapedOnTheReportLine) {
         {"DEL", "\x7f", "\\u007f", "\\u{7f}"},
         {"U+0085", "\xc2\x85", "\\u0085", "\\u{85}"},
         {"U+202E", "\xe2\x80\xae", "\\u202e", "\\u{202e}"},
+        {"U+2028", "\xe2\x80\xa8", "\\u2028", "\\u{2028}"},
+        {"U+2029", "\xe2\x80\xa9", "\\u2029", "\\u{2029}"},
     };
     for (const Character& ch : characters) {
         SCOPED_TRACE(ch.name);
@@ -76,11 +87,17 @@ TEST_F(MessagesTest, OutsideTextIsEscapedOnTheReportLine) {
                   std::count(plain.err.begin(), plain.err.end(), '\n'));
     }
 
-    // Standard output stays the setting's bytes.
-    write_notebook_config("daily-folder = \"d\\u001b[2J\"\n");
+    // Standard output stays the setting's and the note's bytes.
+    write_notebook_config("daily-folder = \"d\\u001b[2J\\u2028\"\n");
     const RunResult got = run({"config", "get", "daily-folder", "--notebook", notebook});
     EXPECT_EQ(got.status, 0);
-    EXPECT_EQ(got.out, "d\x1b[2J\n");
+    EXPECT_EQ(got.out, "d\x1b[2J\xe2\x80\xa8\n");
+    write_notebook_config("");
+    write_note("a\u2028b.md", "x\u2029y\n");
+    const RunResult listed = run({"list"});
+    EXPECT_EQ(listed.out, "a\u2028b.md\n");
+    const RunResult read = run({"read", "a\u2028b.md"});
+    EXPECT_EQ(read.out, "x\u2029y\n");
 }
 
 TEST_F(CliTest, HugeKeysValuesAndPathsAreCutToTheirStart) {
@@ -89,8 +106,14 @@ TEST_F(CliTest, HugeKeysValuesAndPathsAreCutToTheirStart) {
         const char* name;
         std::string config;
         std::string err;
+        std::vector<std::string> args = {"list"};
     };
     const std::string bytes = " (" + std::to_string(size) + " bytes)";
+    // Prefixes come from the command line, which takes 128 KiB an argument.
+    const std::size_t arg_size = 100000;
+    const std::string arg_bytes = " (" + std::to_string(arg_size) + " bytes)";
+    const std::string in_notebook = "default-notebook = \"" + notebook + "\"\n";
+    write_file(note_path("n.md"), "# H\n- b\n");
     const Case cases[] = {
         {"key", "\"" + std::string(size, 'k') + "\" = 1\n",
          "plonte: unknown key `" + std::string(64, 'k') + "...`" + bytes + " in " + user_config_path() + "\n"},
@@ -104,15 +127,86 @@ TEST_F(CliTest, HugeKeysValuesAndPathsAreCutToTheirStart) {
         {"path", "default-notebook = \"/" + std::string(size - 1, 'a') + "\"\n",
          "plonte: cannot open notebook /" + std::string(63, 'a') + "..." + bytes +
              ": File name too long (os error 36)\n"},
+        {"directive of a date format", "daily-date-format = \"%" + std::string(size, '-') + "\"\n",
+         "plonte: `daily-date-format`: date format \"%" + std::string(63, '-') + "...\" (" +
+             std::to_string(size + 1) + " bytes) is invalid: the format ends inside the directive %" +
+             std::string(63, '-') + "... (" + std::to_string(size + 1) + " bytes)\n"},
+        {"--match of controls", in_notebook,
+         "plonte: no bullet matching \"" + repeated("\\u{1}", 64) + "...\"" + arg_bytes + "\n",
+         {"remove", "n.md", "--match", std::string(arg_size, '\x01')}},
+        {"--match of letters", in_notebook,
+         "plonte: no bullet matching \"" + std::string(64, 'q') + "...\"" + arg_bytes + "\n",
+         {"remove", "n.md", "--match", std::string(arg_size, 'q')}},
+        {"--under", in_notebook,
+         "plonte: no heading matching \"" + std::string(64, 'h') + "...\"" + arg_bytes + "\n",
+         {"append", "- e", "n.md", "--under", std::string(arg_size, 'h')}},
+        {"--under-bullet with a line break past its start", in_notebook,
+         "plonte: invalid bullet \"" + std::string(64, 'b') + "...\" (" + std::to_string(arg_size + 1) +
+             " bytes): it contains a line break\n",
+         {"check", "n.md", "--under-bullet", std::string(arg_size, 'b') + "\n", "--match", "x"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(user_config_path(), c.config);
-        const RunResult r = run({"list"});
+        const RunResult r = run(c.args);
         EXPECT_EQ(r.status, 1);
         // The reader's own description closes the report of an invalid file.
         EXPECT_TRUE(r.err.starts_with(c.err)) << r.err.substr(0, 1024);
         EXPECT_LT(r.err.size(), 1024u);
+    }
+    EXPECT_EQ(read_file(note_path("n.md")), "# H\n- b\n");
+
+    // At the bound a prefix still shows whole, escaped as it always was.
+    const std::string whole = "\"" + std::string(kMessageTextLimit - 1, 'q');
+    const RunResult r = run({"remove", "n.md", "--match", whole});
+    EXPECT_EQ(r.err, "plonte: no bullet matching \"\\\"" + std::string(kMessageTextLimit - 1, 'q') + "\"\n");
+}
+
+// Texts under the bound that are mostly escapes are cut as well, so that a
+// message holding several of them stays within 32 KiB: shown whole, the
+// paths, keys, values and arguments cut here would make 45 to 75 KB; the
+// longest arguments that still show whole make the fullest error there is.
+TEST_F(MessagesTest, TextsOfEscapesAreBoundedInEveryMessage) {
+    // A notebook as deep as the system lets a path be, in folders named
+    // with controls.
+    std::string deep = root;
+    for (int i = 0; i < 15; ++i) deep += "/" + std::string(250, '\x1f');
+    std::filesystem::create_directories(deep);
+    const std::string escapes = repeated("\\u001f", 4000);
+    struct Case {
+        const char* name;
+        std::string notebook_config;
+        std::vector<std::string> args;
+        int status;
+        std::string ends_with;
+    };
+    const Case cases[] = {
+        {"a value, in a notebook's settings at a long path", "daily-folder = \"/" + escapes + "\"\n",
+         {"append", "- e", "n.md", "--notebook", deep}, 1,
+         "must be a relative path, got \"/" + repeated("\\u{1f}", 63) + "...\" (4001 bytes)\n"},
+        {"a key, likewise", "\"" + escapes + "\" = 1\n", {"append", "- e", "n.md", "--notebook", deep}, 1,
+         "... (" + std::to_string(deep.size() + 13) + " bytes)\n"},
+        // The parser's error shows the second argument three times and the
+        // first once, with its tips; these are the longest that show whole.
+        {"arguments shown whole", "",
+         {"append", "--undr=" + std::string((kMessageShownLimit - 7) / 6, '\x1f'),
+          "-" + std::string((kMessageShownLimit - 1) / 6, '\x1f')},
+         2, "For more information, try '--help'.\n"},
+        {"arguments cut", "",
+         {"append", "--undr=" + std::string(4000, '\x1f'), "-" + std::string(4000, '\x1f')}, 2,
+         "For more information, try '--help'.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.notebook_config.empty()) write_file(deep + "/.plonte.toml", c.notebook_config);
+        const RunResult r = run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_LT(r.err.size(), 32u * 1024) << r.err.substr(0, 1024);
+        EXPECT_TRUE(r.err.ends_with(c.ends_with)) << r.err.substr(0, 1024);
+        EXPECT_FALSE(holds_terminal_control(r.err));
+        if (c.status == 1) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+        }
     }
 }
 

@@ -153,6 +153,8 @@ TEST(TomlParseError, ReportLayout) {
          "TOML parse error at line 1, column 6\n  |\n1 | a = \"\xEF\xBF\xBD\"\n  |      ^\n"},
         {"so is a format character", "a = 1 \xE2\x80\xAE\n",
          "TOML parse error at line 1, column 7\n  |\n1 | a = 1 \xEF\xBF\xBD\n  |       ^\n"},
+        {"and a line or paragraph separator, the caret after it still aligned", "a = \"\xE2\x80\xA8\xE2\x80\xA9\" x\n",
+         "TOML parse error at line 1, column 10\n  |\n1 | a = \"\xEF\xBF\xBD\xEF\xBF\xBD\" x\n  |          ^\n"},
         {"a tab is escaped, the caret moved along", "\tb =\t2 x\n",
          "TOML parse error at line 1, column 8\n  |\n1 | \\tb =\\t2 x\n  |          ^\n"},
         {"a line of megabytes is shown around the fault", std::string(5000, 'k') + " = 1 2\n",

@@ -166,7 +166,7 @@ TEST(StampFormat, Validation) {
         {"empty", "", "timestamp format \"\" renders nothing"},
         {"newline directive", "%T%n", "timestamp format \"%T%n\" renders an unprintable character"},
         {"literal escape", "\x1b[1m%T", "timestamp format \"\\u{1b}[1m%T\" renders an unprintable character"},
-        {"line separator", "%T\xe2\x80\xa8", "timestamp format \"%T\xe2\x80\xa8\" renders an unprintable character"},
+        {"line separator", "%T\xe2\x80\xa8", "timestamp format \"%T\\u{2028}\" renders an unprintable character"},
         {"C1 control", "%T\xc2\x85", "timestamp format \"%T\\u{85}\" renders an unprintable character"},
     };
     expect_validation(validate_stamp_format, cases);

@@ -17,8 +17,9 @@ using Kind = StructureError::Kind;
 TEST(Scope, Messages) {
     struct Case {
         StructureError error;
-        const char* want;
+        std::string want;
     };
+    const std::string h64(64, 'h');
     const std::vector<Case> cases = {
         {{Kind::InvalidHeading, "", "it is empty"}, "invalid heading \"\": it is empty"},
         {{Kind::InvalidBullet, "a\nb", "it contains a line break"},
@@ -36,6 +37,11 @@ TEST(Scope, Messages) {
         {{Kind::NoTask, "t", ""}, "no task matching \"t\""},
         {{Kind::MultipleTasks, "t", ""}, "multiple tasks matching \"t\""},
         {{Kind::SharedLine, "t\t", ""}, "the bullet matching \"t\\t\" shares its line with another bullet"},
+        // A prefix past the bound shows its start and length, the rest of the message after it.
+        {{Kind::InvalidHeading, std::string(5000, 'h') + "\n", "it contains a line break"},
+         "invalid heading \"" + h64 + "...\" (5001 bytes): it contains a line break"},
+        {{Kind::SharedLine, std::string(5000, 'h'), ""},
+         "the bullet matching \"" + h64 + "...\" (5000 bytes) shares its line with another bullet"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.want);

@@ -69,8 +69,9 @@ TEST(DatePattern, OtherDatesAndHours) {
 TEST(DatePattern, Errors) {
     struct Case {
         std::string pattern;
-        const char* message;
+        std::string message;
     };
+    const std::string q64(64, 'Q');
     const Case cases[] = {
         {"dd", "the template format \"dd\" holds an unsupported token \"dd\""},
         {"YYYYY", "the template format \"YYYYY\" holds an unsupported token \"YYYYY\""},
@@ -85,9 +86,13 @@ TEST(DatePattern, Errors) {
         {"[ok] [HH", "the template format \"[ok] [HH\" has an unclosed '['"},
         {"1 \"[hi\n", "the template format \"1 \\\"[hi\\n\" has an unclosed '['"},
         {"q\"x", "the template format \"q\\\"x\" holds an unsupported token \"q\""},
+        // A token of megabytes is cut like its format.
+        {std::string(4 << 20, 'Q'),
+         "the template format \"" + q64 + "...\" (4194304 bytes) holds an unsupported token \"" + q64 +
+             "...\" (4194304 bytes)"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.pattern);
+        SCOPED_TRACE(c.pattern.substr(0, 80));
         std::string out;
         auto result = render_date_pattern(c.pattern, may17, evening, out);
         ASSERT_FALSE(result.has_value());

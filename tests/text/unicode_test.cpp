@@ -43,7 +43,8 @@ TEST(EscapeText, EscapesOnlyWhatWouldMisleadOrVanish) {
 }
 
 // Plain text in a message changes only what a terminal would act on; a text
-// past the bound shows its start, cut between characters, and its length.
+// past the bound, or one whose escapes would make it past the shown bound,
+// shows its start, cut between characters, and its length.
 TEST(MessageText, EscapesControlsAndCutsLongTexts) {
     struct Case {
         const char* name;
@@ -53,11 +54,19 @@ TEST(MessageText, EscapesControlsAndCutsLongTexts) {
         std::string shown;
     };
     const std::string a63(63, 'a');
+    const auto repeated = [](std::string_view piece, std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i) out += piece;
+        return out;
+    };
+    const auto backslashed_quotes = [&](std::size_t n) { return repeated("\\\"", n); };
+    const std::size_t controls = kMessageShownLimit / 5 + 1;  // each shown as \u{1}
     const Case cases[] = {
-        {"ordinary text unchanged", "a/b \"c\" it's \\ caf\u00e9 \u2028 \u00a0\U0001F600", "", TextForm::Plain,
-         "a/b \"c\" it's \\ caf\u00e9 \u2028 \u00a0\U0001F600"},
+        {"ordinary text unchanged", "a/b \"c\" it's \\ caf\u00e9 \u2027 \u00a0\U0001F600", "", TextForm::Plain,
+         "a/b \"c\" it's \\ caf\u00e9 \u2027 \u00a0\U0001F600"},
         {"controls, DEL, C1, format characters", std::string("\x1b\r\n\t\0\x7f", 6) + "\u0085\u202e\u200d", "`",
          TextForm::Plain, "`\\u{1b}\\r\\n\\t\\0\\u{7f}\\u{85}\\u{202e}\\u{200d}`"},
+        {"line and paragraph separators", "a\u2028b\u2029", "\"", TextForm::Plain, "\"a\\u{2028}b\\u{2029}\""},
         {"ill-formed bytes as U+FFFD", "a\xff", "", TextForm::Plain, "a\ufffd"},
         {"the bound itself shows whole", std::string(kMessageTextLimit, 'x'), "", TextForm::Plain,
          std::string(kMessageTextLimit, 'x')},
@@ -67,6 +76,13 @@ TEST(MessageText, EscapesControlsAndCutsLongTexts) {
          TextForm::Plain, "'" + a63 + "...' (5065 bytes)"},
         {"escaped form, cut", "\"\n" + std::string(5000, 'q'), "\"", TextForm::Escaped,
          "\"\\\"\\n" + std::string(62, 'q') + "...\" (5002 bytes)"},
+        {"escapes that reach the shown bound keep a text whole", std::string(kMessageShownLimit / 2, '"'), "\"",
+         TextForm::Escaped, "\"" + backslashed_quotes(kMessageShownLimit / 2) + "\""},
+        {"one byte of escapes more cuts it", std::string(kMessageShownLimit / 2 + 1, '"'), "\"", TextForm::Escaped,
+         "\"" + backslashed_quotes(kMessageTextStart) + "...\" (" + std::to_string(kMessageShownLimit / 2 + 1) +
+             " bytes)"},
+        {"a text of controls under the bound, past the shown bound", std::string(controls, '\x01'), "",
+         TextForm::Plain, repeated("\\u{1}", kMessageTextStart) + "... (" + std::to_string(controls) + " bytes)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,6 +91,12 @@ TEST(MessageText, EscapesControlsAndCutsLongTexts) {
     EXPECT_TRUE(is_terminal_safe("line\nnext \u00e9", true));
     EXPECT_FALSE(is_terminal_safe("line\nnext", false));
     EXPECT_EQ(terminal_safe("a\nb\rc\xe2\x80\xae", true), "a\nb\\rc\\u{202e}");
+    EXPECT_FALSE(is_terminal_safe("a\u2028b", true));
+    EXPECT_EQ(terminal_safe("a\u2028b\u2029", true), "a\\u{2028}b\\u{2029}");
+
+    // The cut keeps the first kMessageTextStart bytes: a bound under that
+    // would read past a text's end.
+    EXPECT_DEATH(message_text("x", "", TextForm::Plain, kMessageTextStart - 1), "internal error");
 }
 
 TEST(IsUnprintable, Boundaries) {

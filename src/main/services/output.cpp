@@ -39,9 +39,9 @@ void print_path_line(std::string_view path, std::optional<std::string_view> writ
 
 int report_error_message(std::string_view message) {
     // The messages escape what they take from outside; this is the net under
-    // them, so that no text reaches the terminal as a control. Line feeds
-    // stay: the invalid-TOML report is laid out on lines, and no message
-    // lets one in from outside.
+    // them, so that no text reaches the terminal as a control or a line
+    // separator. Line feeds stay: the invalid-TOML report is laid out on
+    // lines, and no message lets one in from outside.
     if (!is_terminal_safe(message, true)) {
         const std::string safe = terminal_safe(message, true);
         return report_error_message(safe);
