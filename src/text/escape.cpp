@@ -124,8 +124,6 @@ bool acts_on_terminal(char32_t cp) {
            (cp >= 0xA0 && general_category(cp) == GeneralCategory::Cf);
 }
 
-std::string escape_text(std::string_view text) { return walked(text, Mode::Escaped); }
-
 std::string message_text(std::string_view text, std::string_view quote, TextForm form, std::size_t whole_up_to) {
     // The cut keeps kMessageTextStart bytes: under a smaller bound, a text
     // between the two would be cut past its end.

@@ -37,11 +37,6 @@ std::string display_lossy(std::string_view bytes);
 
 // ---- Messages ---------------------------------------------------------------
 
-// The escaped form of a user text inside a message: backslash escapes for
-// NUL, tab, CR, LF, backslash and quotes; \u{hex} for invisible or unassigned
-// characters and for a grapheme-extending character at the start.
-std::string escape_text(std::string_view text);
-
 // What a terminal acts on when shown: C0 and C1 controls, DEL (they move the
 // cursor or start control sequences), format characters (they reorder or
 // hide text), and the line and paragraph separators (log viewers and some
@@ -49,7 +44,9 @@ std::string escape_text(std::string_view text);
 bool acts_on_terminal(char32_t code_point);
 
 // How a text stands inside a message: as itself but for what a terminal acts
-// on, or in the escaped form.
+// on, or in the escaped form: backslash escapes for NUL, tab, CR, LF,
+// backslash and quotes; \u{hex} for invisible or unassigned characters and
+// for a grapheme-extending character at the start.
 enum class TextForm { Plain, Escaped };
 
 // A text longer than this (the longest path the system takes) is cut in a

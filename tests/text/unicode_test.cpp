@@ -38,7 +38,7 @@ TEST(EscapeText, EscapesOnlyWhatWouldMisleadOrVanish) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(escape_text(c.text), c.escaped);
+        EXPECT_EQ(message_text(c.text, {}, TextForm::Escaped), c.escaped);
     }
 }
 
