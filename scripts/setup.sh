@@ -1,13 +1,14 @@
 # Shared set-up of scripts/plonte, scripts/test, scripts/fuzz and bench/:
 # install what the build needs on a Debian machine, then configure and build a
-# tree when needed. Sourced, not run.
+# tree when needed, one build at a time in each tree. Sourced, not run.
 #
 # scripts/plonte runs this before every command, so when nothing is missing
-# and nothing is stale it starts no process but ninja: what was last found is
-# kept in stamps under build/, and a stamp stands only while the file it
-# speaks for (dpkg's database, a tree's CMake cache) is not newer than it.
-# The functions test every status themselves, so they work the same whether
-# the caller runs with errexit or tests their status (which turns it off).
+# and nothing is stale it starts no process but flock, ninja and the tool:
+# what was last found is kept in stamps under build/, and a stamp stands only
+# while the file it speaks for (dpkg's database, a tree's CMake cache) is not
+# newer than it. The functions test every status themselves, so they work
+# the same whether the caller runs with errexit or tests their status (which
+# turns it off).
 
 # plonte_normal_path ABSOLUTE: the path with its ".", ".." and empty parts
 # taken out, as `cd` and `pwd` would show it; in plonte_path.
@@ -117,6 +118,23 @@ plonte_apt_get() {
   done
 }
 
+# plonte_lock FILE WHAT: opens FILE on the descriptor plonte_lock_fd and
+# takes its lock, waiting while WHAT ("another build of build/test") holds
+# it, which it says on standard error, once a run. Closing the descriptor
+# (exec {plonte_lock_fd}>&-), or the shell's end, gives the lock back.
+# Commands that may leave a process behind (a compiler server) run without
+# the descriptor, so that the lock ends with the build.
+plonte_lock() {
+  local status=0
+  exec {plonte_lock_fd}>>"$1" || return 1
+  flock -n "$plonte_lock_fd" || status=$?
+  # 1: another holds it; anything else (no flock) is said by the shell.
+  [ "$status" -eq 1 ] || return "$status"
+  [ -n "${plonte_waited:-}" ] || echo "plonte setup: waiting for $2 to finish" >&2
+  plonte_waited=1
+  flock "$plonte_lock_fd"
+}
+
 # The value of NAME in the CMake cache FILE; empty when it has none.
 cache_value() {
   sed -n "s/^$2\(:[A-Z]*\)\{0,1\}=//p" "$1" | head -n 1
@@ -141,35 +159,47 @@ plonte_describe() {
   plonte_what="$plonte_what in ${dir#"$PLONTE_ROOT"/}"
 }
 
-# build_tree DIR [-DNAME=VALUE...]: configure DIR when it is new, was made for
-# another folder (the checkout was moved or copied) or holds other values for
-# the options given, then bring it up to date (run_build). Configuring only on
-# a change keeps scripts/plonte quick; the options hold on every run all the
-# same: DIR/.plonte-configure records the folders and options last found in
-# the cache, and stands while the cache is not newer than it.
+# build_tree DIR [-DNAME=VALUE...]: configure plonte's tree DIR when needed
+# (ensure_configured), then bring it up to date (run_build). Two builds of one
+# tree at once would write the same files: this holds DIR's lock throughout,
+# and a second build waits for the first.
 build_tree() {
-  local dir=$1
-  shift
-  local stamp=$dir/.plonte-configure key="$PLONTE_ROOT|$dir|$*" line="" announced=0
-  plonte_describe "$dir" "$@"
+  local dir=$1 status=0
+  plonte_describe "$@"
+  [ -d "$dir" ] || mkdir -p "$dir" || return 1
+  plonte_lock "$dir/.plonte-lock" "another build of ${dir#"$PLONTE_ROOT"/}" || return 1
+  ensure_configured "$PLONTE_ROOT" "$@" && run_build "$dir" "$plonte_what" "" "$plonte_announced" || status=1
+  exec {plonte_lock_fd}>&-
+  return "$status"
+}
+
+# ensure_configured SOURCE DIR [-DNAME=VALUE...]: configure DIR, a tree of the
+# CMake project SOURCE that builds plonte_what, when it is new, was made for
+# another folder (the checkout was moved or copied) or holds other values for
+# the options given; the caller holds DIR's lock. Configuring only on a change
+# keeps scripts/plonte quick; the options hold on every run all the same:
+# DIR/.plonte-configure records the folders and options last found in the
+# cache, and stands while the cache is not newer than it. Sets
+# plonte_announced to 1 when it said that a build starts.
+ensure_configured() {
+  local source=$1 dir=$2
+  shift 2
+  local stamp=$dir/.plonte-configure key="$source|$dir|$*" line=""
+  plonte_announced=0
   if [ -f "$dir/build.ninja" ] && [ -f "$dir/CMakeCache.txt" ] && [ -f "$stamp" ] &&
      [ ! "$dir/CMakeCache.txt" -nt "$stamp" ]; then
     { IFS= read -r line || true; } <"$stamp"
   fi
-  if [ "$line" != "$key" ]; then
-    configure_tree "$dir" "$key" "$@" || return 1
-  fi
-  run_build "$dir" "$plonte_what" "" "$announced"
+  [ "$line" = "$key" ] || configure_tree "$source" "$dir" "$key" "$@"
 }
 
-# configure_tree DIR KEY [-DNAME=VALUE...]: the whole check of build_tree, and
-# the configuring when needed (said on standard error first, its output shown
-# only when it fails); then the stamp. Sets announced.
+# configure_tree SOURCE DIR KEY [-DNAME=VALUE...]: the whole check of
+# ensure_configured, and the configuring when needed (said on standard error
+# first, its output shown only when it fails); then the stamp.
 configure_tree() {
-  local dir=$1 key=$2
-  shift 2
+  local source=$1 dir=$2 key=$3
+  shift 3
   local cache=$dir/CMakeCache.txt configure=0 option name value out fresh
-  mkdir -p "$dir" || return 1
   dir=$(cd "$dir" && pwd -P) || return 1
   fresh=$dir/.plonte-configure.$$
   printf '%s\n' "$key" >"$fresh" || return 1
@@ -177,7 +207,7 @@ configure_tree() {
     # Stamped with the cache's time before it is read (see ensure_packages).
     touch -r "$cache" "$fresh" || return 1
     # CMake refuses a cache written for another source or build folder.
-    if [ "$(realpath -m "$(cache_value "$cache" CMAKE_HOME_DIRECTORY)")" != "$(cd "$PLONTE_ROOT" && pwd -P)" ] ||
+    if [ "$(realpath -m "$(cache_value "$cache" CMAKE_HOME_DIRECTORY)")" != "$(cd "$source" && pwd -P)" ] ||
        [ "$(realpath -m "$(sed -n 's/^# For build in directory: //p' "$cache")")" != "$dir" ] ||
        [ "$(cache_value "$cache" CMAKE_GENERATOR)" != Ninja ]; then
       echo "plonte setup: $dir was configured for another folder; configuring it afresh" >&2
@@ -204,8 +234,8 @@ configure_tree() {
   fi
   if [ "$configure" -eq 1 ]; then
     plonte_announce "configuring and building $plonte_what"
-    announced=1
-    if ! out=$(cmake -S "$PLONTE_ROOT" -B "$dir" -G Ninja "$@" 2>&1); then
+    plonte_announced=1
+    if ! out=$(cmake -S "$source" -B "$dir" -G Ninja "$@" 2>&1 {plonte_lock_fd}>&-); then
       printf '%s\n' "$out" >&2
       echo "plonte setup: configuring $plonte_what failed" >&2
       rm -f "$fresh"
@@ -225,12 +255,13 @@ plonte_announce() {
 
 # run_build DIR WHAT [JOBS [ANNOUNCED]]: bring the configured tree DIR up to
 # date with ninja, called directly (it re-runs CMake itself when a CMake file
-# or a globbed folder changed). Nothing when there is nothing to do; else it
-# says on standard error that it builds WHAT before the first step (unless
-# ANNOUNCED is 1), shows ninja's progress line there when that is a terminal,
-# prints the whole log when the build fails, and its time when it is done.
-# Nothing goes to standard output. The jobs: CMAKE_BUILD_PARALLEL_LEVEL when
-# set, else JOBS when given, else ninja's own choice.
+# or a globbed folder changed); the caller holds DIR's lock. Nothing when
+# there is nothing to do; else it says on standard error that it builds WHAT
+# before the first step (unless ANNOUNCED is 1), shows ninja's progress line
+# there when that is a terminal, prints the whole log when the build fails,
+# and its time when it is done. Nothing goes to standard output. The jobs:
+# CMAKE_BUILD_PARALLEL_LEVEL when set, else JOBS when given, else ninja's own
+# choice.
 run_build() {
   local dir=$1 what=$2 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-${3:-}} announced=${4:-0}
   local args=() line log=() status=0 tty=0 columns="" start=$SECONDS
@@ -264,7 +295,7 @@ run_build() {
           ;;
       esac
     fi
-  done < <(exec ninja -C "$dir" -d explain "${args[@]}" 2>&1)
+  done < <(exec ninja -C "$dir" -d explain "${args[@]}" 2>&1 {plonte_lock_fd}>&-)
   wait $! || status=$?
   [ "$announced" -eq 0 ] && [ "$status" -eq 0 ] && return 0
   [ "$tty" -eq 0 ] || printf '\r\033[K' >&2
