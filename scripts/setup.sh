@@ -1,5 +1,5 @@
 # Shared set-up of scripts/plonte, scripts/test, scripts/fuzz and bench/:
-# install what the build needs on a Debian machine, then configure and build a
+# install what the build needs where apt-get can, then configure and build a
 # tree when needed, one build at a time in each tree. Sourced, not run.
 #
 # scripts/plonte runs this before every command, so when nothing is missing
@@ -33,14 +33,26 @@ case ${BASH_SOURCE[0]} in
 esac
 PLONTE_ROOT=$plonte_path
 PLONTE_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libcmark-dev libtomlplusplus-dev)
+PLONTE_NEEDS="cmake 3.25 or later, ninja, a C++23 compiler (g++ 12 or later), pkg-config, cmark, toml++ and, for the tests, GoogleTest"
 
-# ensure_packages PACKAGE...: install those of the packages that are not
-# installed. build/.plonte-packages names the packages last found installed,
-# after the machine's id (build/ may be copied to another machine), and
-# carries the time dpkg's database had when they were looked up, so that any
-# install or removal since makes them be looked up again.
+# ensure_packages PACKAGE...: install those of the Debian packages that
+# dpkg-query does not report installed. build/.plonte-packages names the
+# packages last found installed, after the machine's id (build/ may be copied
+# to another machine), and carries the time dpkg's database had when they
+# were looked up, so that any install or removal since makes them be looked
+# up again.
 ensure_packages() {
-  local stamp=$PLONTE_ROOT/build/.plonte-packages database=/var/lib/dpkg/status
+  # Without dpkg and apt (Fedora, Arch, a container with its own toolchain)
+  # the dependencies are the user's: said once a run, scripts that this run
+  # starts (scripts/test's scripts/fuzz) included.
+  if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+    if [ -z "${PLONTE_DEPENDENCIES_LEFT:-}" ]; then
+      echo "plonte setup: no dpkg-query or apt-get here, so nothing is installed; the build's dependencies are left to you (README.md)" >&2
+      export PLONTE_DEPENDENCIES_LEFT=1
+    fi
+    return 0
+  fi
+  local stamp=$PLONTE_ROOT/build/.plonte-packages database=${DPKG_ADMINDIR:-/var/lib/dpkg}/status
   local machine="" known="" pkg
   if [ -r /etc/machine-id ]; then
     { read -r machine || true; } </etc/machine-id
@@ -61,7 +73,7 @@ ensure_packages() {
   fi
 
   # The stamp takes the database's time before the database is read, so that
-  # a change made meanwhile leaves the stamp stale.
+  # a change made meanwhile leaves the stamp stale. No database file, no stamp.
   local fresh=$stamp.$$ installed missing=()
   if ! { mkdir -p "${stamp%/*}" && printf '%s %s\n' "$machine" "$*" >"$fresh" &&
          touch -r "$database" "$fresh"; } 2>/dev/null; then
@@ -83,7 +95,7 @@ ensure_packages() {
 
   echo "plonte setup: installing ${missing[*]}" >&2
   local sudo=()
-  if [ "$(id -u)" -ne 0 ]; then
+  if [ "$EUID" -ne 0 ]; then
     if command -v sudo >/dev/null 2>&1; then
       sudo=(sudo)
     else
@@ -237,7 +249,7 @@ configure_tree() {
     plonte_announced=1
     if ! out=$(cmake -S "$source" -B "$dir" -G Ninja "$@" 2>&1 {plonte_lock_fd}>&-); then
       printf '%s\n' "$out" >&2
-      echo "plonte setup: configuring $plonte_what failed" >&2
+      echo "plonte setup: configuring $plonte_what failed; the build needs $PLONTE_NEEDS" >&2
       rm -f "$fresh"
       return 1
     fi
