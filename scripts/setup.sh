@@ -269,14 +269,15 @@ plonte_announce() {
 # date with ninja, called directly (it re-runs CMake itself when a CMake file
 # or a globbed folder changed); the caller holds DIR's lock. Nothing when
 # there is nothing to do; else it says on standard error that it builds WHAT
-# before the first step (unless ANNOUNCED is 1), shows ninja's progress line
-# there when that is a terminal, prints the whole log when the build fails,
-# and its time when it is done. Nothing goes to standard output. The jobs:
+# before the first step (unless ANNOUNCED is 1) and shows ninja's progress
+# there: on a terminal as one line that changes, else (a CI log) a step every
+# 30 seconds. It prints the whole log when the build fails, and its time when
+# it is done. Nothing goes to standard output. The jobs:
 # CMAKE_BUILD_PARALLEL_LEVEL when set, else JOBS when given, else ninja's own
 # choice.
 run_build() {
   local dir=$1 what=$2 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-${3:-}} announced=${4:-0}
-  local args=() line log=() status=0 tty=0 columns="" start=$SECONDS
+  local args=() line log=() status=0 tty=0 columns="" start=$SECONDS shown=$SECONDS
   [ -z "$jobs" ] || args=(-j "$jobs")
   [ ! -t 2 ] || tty=1
   # ninja's explanations come before the steps they cause: the first one that
@@ -293,9 +294,9 @@ run_build() {
     fi
     case $line in 'ninja explain: '*) continue ;; esac
     log+=("$line")
-    if [ "$tty" -eq 1 ]; then
-      case $line in
-        '['[0-9]*/[0-9]*'] '*)
+    case $line in
+      '['[0-9]*/[0-9]*'] '*)
+        if [ "$tty" -eq 1 ]; then
           # One line, kept within the width (when the terminal tells it).
           if [ -z "$columns" ]; then
             columns=$(stty size <&2 2>/dev/null) || true
@@ -304,9 +305,13 @@ run_build() {
           fi
           [ "$columns" -lt 2 ] || line=${line:0:columns-1}
           printf '\r\033[K%s' "$line" >&2
-          ;;
-      esac
-    fi
+        elif [ $((SECONDS - shown)) -ge 30 ]; then
+          # A log (CI's) gets a step now and then, to show the build alive.
+          printf '%s\n' "$line" >&2
+          shown=$SECONDS
+        fi
+        ;;
+    esac
   done < <(exec ninja -C "$dir" -d explain "${args[@]}" 2>&1 {plonte_lock_fd}>&-)
   wait $! || status=$?
   [ "$announced" -eq 0 ] && [ "$status" -eq 0 ] && return 0
