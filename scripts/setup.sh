@@ -211,7 +211,7 @@ ensure_configured() {
 configure_tree() {
   local source=$1 dir=$2 key=$3
   shift 3
-  local cache=$dir/CMakeCache.txt configure=0 option name value out fresh
+  local cache=$dir/CMakeCache.txt configure=0 fresh_cache=() option name value out fresh
   dir=$(cd "$dir" && pwd -P) || return 1
   fresh=$dir/.plonte-configure.$$
   printf '%s\n' "$key" >"$fresh" || return 1
@@ -238,7 +238,12 @@ configure_tree() {
           value=${name#*=}
           name=${name%%=*}
           name=${name%%:*}
-          [ "$(cache_value "$cache" "$name")" = "$value" ] || configure=1
+          if [ "$(cache_value "$cache" "$name")" != "$value" ]; then
+            configure=1
+            # A tree for another compiler is configured anew: CMake would
+            # drop its cache itself, and fail that run.
+            [ "$name" != CMAKE_CXX_COMPILER ] || fresh_cache=(--fresh)
+          fi
           ;;
         *) configure=1 ;;
       esac
@@ -247,7 +252,7 @@ configure_tree() {
   if [ "$configure" -eq 1 ]; then
     plonte_announce "configuring and building $plonte_what"
     plonte_announced=1
-    if ! out=$(cmake -S "$source" -B "$dir" -G Ninja "$@" 2>&1 {plonte_lock_fd}>&-); then
+    if ! out=$(cmake "${fresh_cache[@]}" -S "$source" -B "$dir" -G Ninja "$@" 2>&1 {plonte_lock_fd}>&-); then
       printf '%s\n' "$out" >&2
       echo "plonte setup: configuring $plonte_what failed; the build needs $PLONTE_NEEDS" >&2
       rm -f "$fresh"
