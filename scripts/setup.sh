@@ -1,13 +1,14 @@
 # Shared set-up of scripts/plonte, scripts/test, scripts/fuzz and bench/:
-# install what the build needs on a Debian machine, then configure and build a
-# tree when needed. Sourced, not run.
+# install what the build needs where apt-get can, then configure and build a
+# tree when needed, one build at a time in each tree. Sourced, not run.
 #
 # scripts/plonte runs this before every command, so when nothing is missing
-# and nothing is stale it starts no process but ninja: what was last found is
-# kept in stamps under build/, and a stamp stands only while the file it
-# speaks for (dpkg's database, a tree's CMake cache) is not newer than it.
-# The functions test every status themselves, so they work the same whether
-# the caller runs with errexit or tests their status (which turns it off).
+# and nothing is stale it starts no process but flock, ninja and the tool:
+# what was last found is kept in stamps under build/, and a stamp stands only
+# while the file it speaks for (dpkg's database, a tree's CMake cache) is not
+# newer than it. The functions test every status themselves, so they work
+# the same whether the caller runs with errexit or tests their status (which
+# turns it off).
 
 # plonte_normal_path ABSOLUTE: the path with its ".", ".." and empty parts
 # taken out, as `cd` and `pwd` would show it; in plonte_path.
@@ -32,14 +33,26 @@ case ${BASH_SOURCE[0]} in
 esac
 PLONTE_ROOT=$plonte_path
 PLONTE_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libcmark-dev libtomlplusplus-dev)
+PLONTE_NEEDS="cmake 3.25 or later, ninja, a C++23 compiler (g++ 12 or later), pkg-config, cmark, toml++ and, for the tests, GoogleTest"
 
-# ensure_packages PACKAGE...: install those of the packages that are not
-# installed. build/.plonte-packages names the packages last found installed,
-# after the machine's id (build/ may be copied to another machine), and
-# carries the time dpkg's database had when they were looked up, so that any
-# install or removal since makes them be looked up again.
+# ensure_packages PACKAGE...: install those of the Debian packages that
+# dpkg-query does not report installed. build/.plonte-packages names the
+# packages last found installed, after the machine's id (build/ may be copied
+# to another machine), and carries the time dpkg's database had when they
+# were looked up, so that any install or removal since makes them be looked
+# up again.
 ensure_packages() {
-  local stamp=$PLONTE_ROOT/build/.plonte-packages database=/var/lib/dpkg/status
+  # Without dpkg and apt (Fedora, Arch, a container with its own toolchain)
+  # the dependencies are the user's: said once a run, scripts that this run
+  # starts (scripts/test's scripts/fuzz) included.
+  if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+    if [ -z "${PLONTE_DEPENDENCIES_LEFT:-}" ]; then
+      echo "plonte setup: no dpkg-query or apt-get here, so nothing is installed; the build's dependencies are left to you (README.md)" >&2
+      export PLONTE_DEPENDENCIES_LEFT=1
+    fi
+    return 0
+  fi
+  local stamp=$PLONTE_ROOT/build/.plonte-packages database=${DPKG_ADMINDIR:-/var/lib/dpkg}/status
   local machine="" known="" pkg
   if [ -r /etc/machine-id ]; then
     { read -r machine || true; } </etc/machine-id
@@ -60,7 +73,7 @@ ensure_packages() {
   fi
 
   # The stamp takes the database's time before the database is read, so that
-  # a change made meanwhile leaves the stamp stale.
+  # a change made meanwhile leaves the stamp stale. No database file, no stamp.
   local fresh=$stamp.$$ installed missing=()
   if ! { mkdir -p "${stamp%/*}" && printf '%s %s\n' "$machine" "$*" >"$fresh" &&
          touch -r "$database" "$fresh"; } 2>/dev/null; then
@@ -82,7 +95,7 @@ ensure_packages() {
 
   echo "plonte setup: installing ${missing[*]}" >&2
   local sudo=()
-  if [ "$(id -u)" -ne 0 ]; then
+  if [ "$EUID" -ne 0 ]; then
     if command -v sudo >/dev/null 2>&1; then
       sudo=(sudo)
     else
@@ -117,6 +130,23 @@ plonte_apt_get() {
   done
 }
 
+# plonte_lock FILE WHAT: opens FILE on the descriptor plonte_lock_fd and
+# takes its lock, waiting while WHAT ("another build of build/test") holds
+# it, which it says on standard error, once a run. Closing the descriptor
+# (exec {plonte_lock_fd}>&-), or the shell's end, gives the lock back.
+# Commands that may leave a process behind (a compiler server) run without
+# the descriptor, so that the lock ends with the build.
+plonte_lock() {
+  local status=0
+  exec {plonte_lock_fd}>>"$1" || return 1
+  flock -n "$plonte_lock_fd" || status=$?
+  # 1: another holds it; anything else (no flock) is said by the shell.
+  [ "$status" -eq 1 ] || return "$status"
+  [ -n "${plonte_waited:-}" ] || echo "plonte setup: waiting for $2 to finish" >&2
+  plonte_waited=1
+  flock "$plonte_lock_fd"
+}
+
 # The value of NAME in the CMake cache FILE; empty when it has none.
 cache_value() {
   sed -n "s/^$2\(:[A-Z]*\)\{0,1\}=//p" "$1" | head -n 1
@@ -141,35 +171,47 @@ plonte_describe() {
   plonte_what="$plonte_what in ${dir#"$PLONTE_ROOT"/}"
 }
 
-# build_tree DIR [-DNAME=VALUE...]: configure DIR when it is new, was made for
-# another folder (the checkout was moved or copied) or holds other values for
-# the options given, then bring it up to date (run_build). Configuring only on
-# a change keeps scripts/plonte quick; the options hold on every run all the
-# same: DIR/.plonte-configure records the folders and options last found in
-# the cache, and stands while the cache is not newer than it.
+# build_tree DIR [-DNAME=VALUE...]: configure plonte's tree DIR when needed
+# (ensure_configured), then bring it up to date (run_build). Two builds of one
+# tree at once would write the same files: this holds DIR's lock throughout,
+# and a second build waits for the first.
 build_tree() {
-  local dir=$1
-  shift
-  local stamp=$dir/.plonte-configure key="$PLONTE_ROOT|$dir|$*" line="" announced=0
-  plonte_describe "$dir" "$@"
+  local dir=$1 status=0
+  plonte_describe "$@"
+  [ -d "$dir" ] || mkdir -p "$dir" || return 1
+  plonte_lock "$dir/.plonte-lock" "another build of ${dir#"$PLONTE_ROOT"/}" || return 1
+  ensure_configured "$PLONTE_ROOT" "$@" && run_build "$dir" "$plonte_what" "" "$plonte_announced" || status=1
+  exec {plonte_lock_fd}>&-
+  return "$status"
+}
+
+# ensure_configured SOURCE DIR [-DNAME=VALUE...]: configure DIR, a tree of the
+# CMake project SOURCE that builds plonte_what, when it is new, was made for
+# another folder (the checkout was moved or copied) or holds other values for
+# the options given; the caller holds DIR's lock. Configuring only on a change
+# keeps scripts/plonte quick; the options hold on every run all the same:
+# DIR/.plonte-configure records the folders and options last found in the
+# cache, and stands while the cache is not newer than it. Sets
+# plonte_announced to 1 when it said that a build starts.
+ensure_configured() {
+  local source=$1 dir=$2
+  shift 2
+  local stamp=$dir/.plonte-configure key="$source|$dir|$*" line=""
+  plonte_announced=0
   if [ -f "$dir/build.ninja" ] && [ -f "$dir/CMakeCache.txt" ] && [ -f "$stamp" ] &&
      [ ! "$dir/CMakeCache.txt" -nt "$stamp" ]; then
     { IFS= read -r line || true; } <"$stamp"
   fi
-  if [ "$line" != "$key" ]; then
-    configure_tree "$dir" "$key" "$@" || return 1
-  fi
-  run_build "$dir" "$plonte_what" "" "$announced"
+  [ "$line" = "$key" ] || configure_tree "$source" "$dir" "$key" "$@"
 }
 
-# configure_tree DIR KEY [-DNAME=VALUE...]: the whole check of build_tree, and
-# the configuring when needed (said on standard error first, its output shown
-# only when it fails); then the stamp. Sets announced.
+# configure_tree SOURCE DIR KEY [-DNAME=VALUE...]: the whole check of
+# ensure_configured, and the configuring when needed (said on standard error
+# first, its output shown only when it fails); then the stamp.
 configure_tree() {
-  local dir=$1 key=$2
-  shift 2
-  local cache=$dir/CMakeCache.txt configure=0 option name value out fresh
-  mkdir -p "$dir" || return 1
+  local source=$1 dir=$2 key=$3
+  shift 3
+  local cache=$dir/CMakeCache.txt configure=0 fresh_cache=() option name value out fresh
   dir=$(cd "$dir" && pwd -P) || return 1
   fresh=$dir/.plonte-configure.$$
   printf '%s\n' "$key" >"$fresh" || return 1
@@ -177,7 +219,7 @@ configure_tree() {
     # Stamped with the cache's time before it is read (see ensure_packages).
     touch -r "$cache" "$fresh" || return 1
     # CMake refuses a cache written for another source or build folder.
-    if [ "$(realpath -m "$(cache_value "$cache" CMAKE_HOME_DIRECTORY)")" != "$(cd "$PLONTE_ROOT" && pwd -P)" ] ||
+    if [ "$(realpath -m "$(cache_value "$cache" CMAKE_HOME_DIRECTORY)")" != "$(cd "$source" && pwd -P)" ] ||
        [ "$(realpath -m "$(sed -n 's/^# For build in directory: //p' "$cache")")" != "$dir" ] ||
        [ "$(cache_value "$cache" CMAKE_GENERATOR)" != Ninja ]; then
       echo "plonte setup: $dir was configured for another folder; configuring it afresh" >&2
@@ -196,7 +238,12 @@ configure_tree() {
           value=${name#*=}
           name=${name%%=*}
           name=${name%%:*}
-          [ "$(cache_value "$cache" "$name")" = "$value" ] || configure=1
+          if [ "$(cache_value "$cache" "$name")" != "$value" ]; then
+            configure=1
+            # A tree for another compiler is configured anew: CMake would
+            # drop its cache itself, and fail that run.
+            [ "$name" != CMAKE_CXX_COMPILER ] || fresh_cache=(--fresh)
+          fi
           ;;
         *) configure=1 ;;
       esac
@@ -204,10 +251,10 @@ configure_tree() {
   fi
   if [ "$configure" -eq 1 ]; then
     plonte_announce "configuring and building $plonte_what"
-    announced=1
-    if ! out=$(cmake -S "$PLONTE_ROOT" -B "$dir" -G Ninja "$@" 2>&1); then
+    plonte_announced=1
+    if ! out=$(cmake "${fresh_cache[@]}" -S "$source" -B "$dir" -G Ninja "$@" 2>&1 {plonte_lock_fd}>&-); then
       printf '%s\n' "$out" >&2
-      echo "plonte setup: configuring $plonte_what failed" >&2
+      echo "plonte setup: configuring $plonte_what failed; the build needs $PLONTE_NEEDS" >&2
       rm -f "$fresh"
       return 1
     fi
@@ -225,15 +272,17 @@ plonte_announce() {
 
 # run_build DIR WHAT [JOBS [ANNOUNCED]]: bring the configured tree DIR up to
 # date with ninja, called directly (it re-runs CMake itself when a CMake file
-# or a globbed folder changed). Nothing when there is nothing to do; else it
-# says on standard error that it builds WHAT before the first step (unless
-# ANNOUNCED is 1), shows ninja's progress line there when that is a terminal,
-# prints the whole log when the build fails, and its time when it is done.
-# Nothing goes to standard output. The jobs: CMAKE_BUILD_PARALLEL_LEVEL when
-# set, else JOBS when given, else ninja's own choice.
+# or a globbed folder changed); the caller holds DIR's lock. Nothing when
+# there is nothing to do; else it says on standard error that it builds WHAT
+# before the first step (unless ANNOUNCED is 1) and shows ninja's progress
+# there: on a terminal as one line that changes, else (a CI log) a step every
+# 30 seconds. It prints the whole log when the build fails, and its time when
+# it is done. Nothing goes to standard output. The jobs:
+# CMAKE_BUILD_PARALLEL_LEVEL when set, else JOBS when given, else ninja's own
+# choice.
 run_build() {
   local dir=$1 what=$2 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-${3:-}} announced=${4:-0}
-  local args=() line log=() status=0 tty=0 columns="" start=$SECONDS
+  local args=() line log=() status=0 tty=0 columns="" start=$SECONDS shown=$SECONDS
   [ -z "$jobs" ] || args=(-j "$jobs")
   [ ! -t 2 ] || tty=1
   # ninja's explanations come before the steps they cause: the first one that
@@ -250,9 +299,9 @@ run_build() {
     fi
     case $line in 'ninja explain: '*) continue ;; esac
     log+=("$line")
-    if [ "$tty" -eq 1 ]; then
-      case $line in
-        '['[0-9]*/[0-9]*'] '*)
+    case $line in
+      '['[0-9]*/[0-9]*'] '*)
+        if [ "$tty" -eq 1 ]; then
           # One line, kept within the width (when the terminal tells it).
           if [ -z "$columns" ]; then
             columns=$(stty size <&2 2>/dev/null) || true
@@ -261,10 +310,14 @@ run_build() {
           fi
           [ "$columns" -lt 2 ] || line=${line:0:columns-1}
           printf '\r\033[K%s' "$line" >&2
-          ;;
-      esac
-    fi
-  done < <(exec ninja -C "$dir" -d explain "${args[@]}" 2>&1)
+        elif [ $((SECONDS - shown)) -ge 30 ]; then
+          # A log (CI's) gets a step now and then, to show the build alive.
+          printf '%s\n' "$line" >&2
+          shown=$SECONDS
+        fi
+        ;;
+    esac
+  done < <(exec ninja -C "$dir" -d explain "${args[@]}" 2>&1 {plonte_lock_fd}>&-)
   wait $! || status=$?
   [ "$announced" -eq 0 ] && [ "$status" -eq 0 ] && return 0
   [ "$tty" -eq 0 ] || printf '\r\033[K' >&2
