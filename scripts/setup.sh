@@ -42,20 +42,24 @@ PLONTE_NEEDS="cmake 3.25 or later, ninja, a C++23 compiler (g++ 12 or later), pk
 # were looked up, so that any install or removal since makes them be looked
 # up again.
 ensure_packages() {
-  # Without dpkg and apt (Fedora, Arch, a container with its own toolchain)
-  # the dependencies are the user's: said once a run, scripts that this run
-  # starts (scripts/test's scripts/fuzz) included.
-  if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
-    if [ -z "${PLONTE_DEPENDENCIES_LEFT:-}" ]; then
-      echo "plonte setup: no dpkg-query or apt-get here, so nothing is installed; the build's dependencies are left to you (README.md)" >&2
-      export PLONTE_DEPENDENCIES_LEFT=1
-    fi
-    return 0
-  fi
   local stamp=$PLONTE_ROOT/build/.plonte-packages database=${DPKG_ADMINDIR:-/var/lib/dpkg}/status
   local machine="" known="" pkg
   if [ -r /etc/machine-id ]; then
     { read -r machine || true; } </etc/machine-id
+  fi
+  # Without dpkg and apt (Fedora, Arch, a container with its own toolchain)
+  # the dependencies are the user's. That is said once, not before every
+  # command: the stamp then holds the machine's id and "-", which names no
+  # package.
+  if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+    if [ -f "$stamp" ]; then
+      { IFS= read -r known || true; } <"$stamp"
+    fi
+    if [ "$known" != "$machine -" ]; then
+      echo "plonte setup: no dpkg-query or apt-get here, so nothing is installed; the build's dependencies are left to you (README.md)" >&2
+      { mkdir -p "${stamp%/*}" && printf '%s -\n' "$machine" >"$stamp"; } 2>/dev/null || true
+    fi
+    return 0
   fi
   if [ -f "$database" ] && [ -f "$stamp" ] && [ ! "$database" -nt "$stamp" ]; then
     { IFS= read -r known || true; } <"$stamp"
