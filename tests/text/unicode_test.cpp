@@ -7,7 +7,7 @@
 namespace plonte {
 namespace {
 
-TEST(EscapeText, EscapesOnlyWhatWouldMisleadOrVanish) {
+TEST(MessageText, EscapedFormChangesOnlyWhatWouldMisleadOrVanish) {
     struct Case {
         const char* name;
         std::string text;
