@@ -101,8 +101,33 @@ std::string_view parent_path(std::string_view path);
 // The text after the final "/".
 std::string_view final_name(std::string_view path);
 
+// Calls `visit` with each non-empty component of `path`, in order. Nothing
+// is kept, however long the path.
+template <class Visit>
+void for_each_path_component(std::string_view path, Visit&& visit) {
+    for (std::size_t pos = 0; pos < path.size();) {
+        std::size_t end = path.find('/', pos);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > pos) visit(path.substr(pos, end - pos));
+        pos = end + 1;
+    }
+}
+
+// The same for the names of `path`: its components but ".", so ".." is one.
+template <class Visit>
+void for_each_path_name(std::string_view path, Visit&& visit) {
+    for_each_path_component(path, [&](std::string_view part) {
+        if (part != ".") visit(part);
+    });
+}
+
 // The non-empty components of `path`, in order.
 std::vector<std::string_view> path_components(std::string_view path);
+
+// The components of `path` as written, for comparing and showing it: "/" for
+// the root of an absolute path, "." when a relative path starts with it, then
+// its names.
+std::vector<std::string_view> written_components(std::string_view path);
 
 // True when `path` is `root` or lies below it, compared component by
 // component (so "/a/bc" is not below "/a/b").

@@ -33,13 +33,14 @@ std::string_view final_name(std::string_view path) {
 
 std::vector<std::string_view> path_components(std::string_view path) {
     std::vector<std::string_view> out;
-    std::size_t pos = 0;
-    while (pos < path.size()) {
-        const std::size_t slash = path.find('/', pos);
-        const std::size_t end = slash == std::string_view::npos ? path.size() : slash;
-        if (end > pos) out.push_back(path.substr(pos, end - pos));
-        pos = end + 1;
-    }
+    for_each_path_component(path, [&](std::string_view part) { out.push_back(part); });
+    return out;
+}
+
+std::vector<std::string_view> written_components(std::string_view path) {
+    std::vector<std::string_view> out;
+    if (path.starts_with('/') || path == "." || path.starts_with("./")) out.push_back(path.substr(0, 1));
+    for_each_path_name(path, [&](std::string_view name) { out.push_back(name); });
     return out;
 }
 

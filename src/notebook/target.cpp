@@ -48,18 +48,14 @@ std::expected<NotePath, TargetError> resolve_note_path(const Notebook& notebook,
     bool any_name = false;
     std::size_t longest = 0;
     std::size_t length = notebook.root.size();
-    for (std::size_t pos = 0; pos < target.size();) {
-        const std::size_t end = std::min(target.find('/', pos), target.size());
-        const std::string_view part = target.substr(pos, end - pos);
-        pos = end + 1;
-        if (part.empty() || part == ".") continue;
+    for_each_path_name(target, [&](std::string_view name) {
         // Refused even where the path would come back inside: a target names
         // a place in the notebook, it does not navigate.
-        leaves = leaves || part == "..";
+        leaves = leaves || name == "..";
         any_name = true;
-        longest = std::max(longest, part.size());
-        length += 1 + part.size();
-    }
+        longest = std::max(longest, name.size());
+        length += 1 + name.size();
+    });
     if (leaves) return std::unexpected(TargetError::LeavesNotebook{written});
     if (!any_name) return std::unexpected(TargetError::EmptyTarget{});
     // A note whose path the system cannot take could be written once, folder
@@ -69,8 +65,7 @@ std::expected<NotePath, TargetError> resolve_note_path(const Notebook& notebook,
     if (length >= PATH_MAX) return std::unexpected(TargetError::PathTooLong{written, length});
 
     std::vector<std::string_view> names;
-    for (const std::string_view part : path_components(target))
-        if (part != ".") names.push_back(part);
+    for_each_path_name(target, [&](std::string_view name) { names.push_back(name); });
 
     const bool first_is_config = is_config_name(names.front());
     const bool last_is_temp = is_temp_file_name(names.back());

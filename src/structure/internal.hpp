@@ -24,12 +24,6 @@ namespace plonte {
 
 // ---- Outline and block signatures -----------------------------------------
 
-struct Range {
-    std::size_t start = 0;
-    std::size_t end = 0;
-    bool operator==(const Range&) const = default;
-};
-
 struct HeadingSpan {
     std::size_t start = 0;
     std::size_t end = 0;

@@ -14,7 +14,6 @@
 
 #include "structure/cmark_arena.hpp"
 #include "structure/inline_pass.hpp"
-#include "structure/internal.hpp"
 #include "text/text.hpp"
 
 namespace plonte {

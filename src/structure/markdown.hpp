@@ -14,6 +14,13 @@
 
 namespace plonte {
 
+// The bytes from `start` up to `end` of a text.
+struct Range {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    bool operator==(const Range&) const = default;
+};
+
 enum class MdTag { Paragraph, Heading, BlockQuote, CodeBlock, HtmlBlock, List, Item, Rule, Inline };
 enum class MdPhase { Start, End, Leaf };
 

@@ -160,16 +160,8 @@ struct DecodeError {
 
 // The complete definition of the command line. Reads nothing, cannot fail.
 args::Command build_cli();
-args::Command add_subcommands(args::Command root);
-args::Command add_target_args(args::Command command);
-args::Command add_notebook_arg(args::Command command);
-args::Command add_config_notebook_arg(args::Command command);
-// A KEY value of `config`: the key's name and its help line.
-args::PossibleValue describe_config_key(ConfigKey key);
 
 // Moves the values of a successful parse into the command record.
 std::expected<Cli, DecodeError> decode_cli(args::Matches matches);
-TargetArgs read_target_args(args::Matches& matches);
-NotebookArg read_notebook_arg(args::Matches& matches);
 
 }  // namespace plonte

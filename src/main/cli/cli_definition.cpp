@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "main/cli/cli.hpp"
 #include "main/cli/help_texts.hpp"
+#include "main/cli/internal.hpp"
 #include "main/cli/version.hpp"
 
 namespace plonte {

@@ -9,6 +9,7 @@
 
 #include "config/config.hpp"
 #include "editor/editor.hpp"
+#include "fs/fs.hpp"
 #include "main/commands/commands.hpp"
 #include "main/services/editor_choice.hpp"
 #include "main/services/output.hpp"
@@ -74,23 +75,10 @@ int print_config_bullet_indent(const std::optional<BulletIndent>& indent) {
     return 0;
 }
 
-// The texts of a path's components: "/" for the root, "." and ".." as
-// written, the others lossily decoded.
+// The texts of a path's written components, lossily decoded.
 std::vector<std::string> path_component_strings(std::string_view path) {
     std::vector<std::string> parts;
-    std::size_t pos = 0;
-    if (path.starts_with('/')) {
-        parts.emplace_back("/");
-    } else if (path == "." || path.starts_with("./")) {
-        parts.emplace_back(".");
-        pos = 1;
-    }
-    while (pos < path.size()) {
-        const std::size_t end = std::min(path.find('/', pos), path.size());
-        const std::string_view part = path.substr(pos, end - pos);
-        if (!part.empty() && part != ".") parts.push_back(display_lossy(part));
-        pos = end + 1;
-    }
+    for (const std::string_view part : written_components(path)) parts.push_back(display_lossy(part));
     return parts;
 }
 
@@ -163,16 +151,10 @@ std::expected<std::string, std::string> make_absolute(std::string_view value) {
         cwd.resize(std::char_traits<char>::length(cwd.c_str()));
         out = std::move(cwd);
     }
-    std::size_t pos = 0;
-    while (pos < value.size()) {
-        const std::size_t end = std::min(value.find('/', pos), value.size());
-        const std::string_view part = value.substr(pos, end - pos);
-        if (!part.empty() && part != ".") {
-            if (out.back() != '/') out.push_back('/');
-            out += part;
-        }
-        pos = end + 1;
-    }
+    for_each_path_name(value, [&](std::string_view name) {
+        if (out.back() != '/') out.push_back('/');
+        out += name;
+    });
     if (value.ends_with('/') && out.back() != '/') out.push_back('/');
     return out;
 }

@@ -13,28 +13,6 @@ namespace plonte {
 
 namespace {
 
-// The components of a path: "/" for the root of an absolute path, a leading
-// "." of a relative path, then every name (".." included). Empty and inner
-// "." components do not count.
-std::vector<std::string_view> exclude_components(std::string_view path) {
-    std::vector<std::string_view> components;
-    std::size_t pos = 0;
-    if (!path.empty() && path.front() == '/') {
-        components.push_back(path.substr(0, 1));
-        pos = 1;
-    }
-    bool first = components.empty();
-    while (pos <= path.size()) {
-        std::size_t end = path.find('/', pos);
-        if (end == std::string_view::npos) end = path.size();
-        std::string_view part = path.substr(pos, end - pos);
-        if (!part.empty() && (part != "." || first)) components.push_back(part);
-        if (!part.empty()) first = false;
-        pos = end + 1;
-    }
-    return components;
-}
-
 bool component_equal_ignoring_case(std::string_view a, std::string_view b) {
     // Ill-formed bytes compare as U+FFFD, as the text a user sees.
     if (is_valid_utf8(a) && is_valid_utf8(b)) return equal_ignoring_case(a, b);
@@ -45,7 +23,7 @@ bool component_equal_ignoring_case(std::string_view a, std::string_view b) {
 // canonicalises, made relative to the root, then the rest as stored.
 // Nothing when no part resolves or the resolved part leaves the notebook.
 std::optional<std::string> resolve_exclude_entry(std::string_view entry, const std::string& root) {
-    std::vector<std::string_view> components = exclude_components(entry);
+    std::vector<std::string_view> components = written_components(entry);
     for (std::size_t k = components.size(); k >= 1; --k) {
         std::string candidate = root;
         for (std::size_t i = 0; i < k; ++i) {
@@ -105,8 +83,8 @@ std::optional<Stamp> stamp_for_note(const StampSettings& settings, const NotePat
 }
 
 bool path_starts_with_ignoring_case(std::string_view path, std::string_view prefix) {
-    std::vector<std::string_view> path_parts = exclude_components(path);
-    std::vector<std::string_view> prefix_parts = exclude_components(prefix);
+    std::vector<std::string_view> path_parts = written_components(path);
+    std::vector<std::string_view> prefix_parts = written_components(prefix);
     if (prefix_parts.size() > path_parts.size()) return false;
     for (std::size_t i = 0; i < prefix_parts.size(); ++i) {
         if (!component_equal_ignoring_case(path_parts[i], prefix_parts[i])) return false;

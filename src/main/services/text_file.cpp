@@ -15,6 +15,10 @@ std::string FileReadError::message() const {
     return os_error_text(os_error);
 }
 
+namespace {
+
+// Replaces `out` with the bytes of `path` (relative to the open folder
+// `dir_fd`, or AT_FDCWD), unchecked.
 std::expected<void, FileReadError> read_file_bytes_into(int dir_fd, const std::string& path, std::string& out) {
     out.clear();
     const FileDescriptor fd(::openat(dir_fd, path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -22,8 +26,6 @@ std::expected<void, FileReadError> read_file_bytes_into(int dir_fd, const std::s
     if (auto read = read_all_into(fd.get(), out); !read) return std::unexpected(FileReadError{read.error()});
     return {};
 }
-
-namespace {
 
 // `pos` moved back to the start of the character it lies in. A run of more
 // continuation bytes than a character can hold is not UTF-8 wherever it is

@@ -15,11 +15,6 @@ struct FileReadError {
     std::string message() const;
 };
 
-// Replaces `out` with the bytes of `path` (relative to the open folder
-// `dir_fd`, or AT_FDCWD), unchecked. `out` keeps its capacity so a caller
-// reading many files can reuse one buffer.
-std::expected<void, FileReadError> read_file_bytes_into(int dir_fd, const std::string& path, std::string& out);
-
 // Whether the note at `path` holds the query, reading it through `buffer` in
 // windows of about `window` bytes (one window for a smaller note), so that a
 // huge note costs no more memory than a window. Windows start and end on
