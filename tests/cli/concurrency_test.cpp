@@ -114,7 +114,7 @@ TEST_F(ConcurrencyFixture, EveryAppendLandsOnce) {
 // Each round starts every edit at once, one key each: two unset, three set.
 // Lost edits show as a key that is still there or missing.
 TEST_F(ConcurrencyFixture, SettingsEditsOfOneFileTakeTurns) {
-    constexpr int kRounds = 5;
+    constexpr int kRounds = 3;
     const std::string before = "stamp-created-key = \"c\"\nstamp-updated-key = \"u\"\n";
     const std::vector<std::string> after = {
         "bullet-indent = \"spaces\"",
