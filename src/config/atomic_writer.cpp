@@ -1,6 +1,7 @@
-// The atomic settings writer: links followed by hand to the real file, a
-// temporary sibling with the file's permission bits, fsync, rename. Also the
-// creation of a settings file's folders.
+// The atomic settings writer: links followed by hand to the real file, the
+// lock on its folder, a temporary sibling with the file's permission bits,
+// fsync, rename. Also the creation of a settings file's folders.
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 
 #include "config/config.hpp"
+#include "config/internal.hpp"
 #include "fs/fs.hpp"
 #include "text/text.hpp"
 
@@ -63,21 +65,38 @@ std::expected<void, ConfigError> create_parent_dirs(const std::string& settings_
     return create_dirs_for(settings_file);
 }
 
-std::expected<void, ConfigError> write_config_atomically(const std::string& settings_file,
-                                                         const TomlDocument& document) {
+std::expected<SettingsLock, ConfigError> lock_settings_file(const std::string& settings_file, bool create) {
     auto target = file_to_replace(settings_file);
     if (!target) return std::unexpected(target.error());
-    if (auto made = create_dirs_for(*target); !made) return made;
+    const std::string parent(parent_path(*target));
+    const std::string folder = parent.empty() ? "." : parent;
+    auto dir = open_folder(folder);
+    if (!dir && create) {
+        if (auto made = create_dirs_for(*target); !made) return std::unexpected(made.error());
+        dir = open_folder(folder);
+    }
+    if (!dir) return fail(ConfigError::Lock{folder, os_error_text(dir.error())});
+    while (::flock(dir->get(), LOCK_EX) != 0) {
+        if (errno != EINTR) return fail(ConfigError::Lock{folder, os_error_text(errno)});
+    }
+    return SettingsLock{std::move(*target), std::move(*dir)};
+}
 
-    const std::string folder(parent_path(*target));
-    const auto dir = open_folder(folder.empty() ? "." : folder);
-    if (!dir) return fail(ConfigError::Write{*target, os_error_text(dir.error())});
+std::expected<void, ConfigError> write_locked_config(const SettingsLock& lock, const TomlDocument& document) {
     const std::string temp_name =
-        settings_temp_name(*target, static_cast<long>(::getpid()), temp_counter.fetch_add(1));
-    if (auto replaced = replace_file({dir->get(), final_name(*target), temp_name, false}, document.text());
+        settings_temp_name(lock.target, static_cast<long>(::getpid()), temp_counter.fetch_add(1));
+    if (auto replaced =
+            replace_file({lock.folder.get(), final_name(lock.target), temp_name, false}, document.text());
         !replaced)
-        return fail(ConfigError::Write{*target, os_error_text(replaced.error().error)});
+        return fail(ConfigError::Write{lock.target, os_error_text(replaced.error().error)});
     return {};
+}
+
+std::expected<void, ConfigError> write_config_atomically(const std::string& settings_file,
+                                                         const TomlDocument& document) {
+    const auto lock = lock_settings_file(settings_file, true);
+    if (!lock) return std::unexpected(lock.error());
+    return write_locked_config(*lock, document);
 }
 
 }  // namespace plonte

@@ -115,12 +115,17 @@ struct ConfigError {
         std::string path;
         std::string os_error;
     };
+    // The folder whose lock serializes the edits of a settings file.
+    struct Lock {
+        std::string path;
+        std::string os_error;
+    };
 
     std::variant<Read, InvalidToml, UnknownKey, MachineScoped, InNotebook, NotString, NotAbsolute,
                  EmptyEditor, EditorSyntax, NotRelative, EmptyDailyFolder, EmptyDailyTemplate,
                  BadDailyDateFormat, NotBool, BadStampKey, BadStampFormat, NotStringArray,
                  ExcludeNotRelative, ExcludeEmpty, ExcludeOutside, BadBulletIndent, NotADirectory,
-                 Create, Write>
+                 Create, Write, Lock>
         kind;
 
     // The message text. InvalidToml's ends with the reader's multi-line
@@ -197,7 +202,8 @@ Config overlay_config(Config base, Config notebook);
 // ---- Editing -------------------------------------------------------------------
 
 // Each setter checks the value before the file is read, then replaces the
-// value in the file's document and writes the file atomically.
+// value in the file's document and writes the file atomically. Edits of one
+// file take turns: each holds the file's lock from its read to its rename.
 std::expected<void, ConfigError> set_config_key(const std::string& settings_file, ConfigKey key,
                                                 std::string_view value);
 // The command line makes the value absolute first.
@@ -215,7 +221,8 @@ std::expected<void, ConfigError> unset_config_key(const std::string& settings_fi
 std::expected<void, ConfigError> create_parent_dirs(const std::string& settings_file);
 
 // Follows links by hand to the real target, writes a temporary sibling with
-// the target's permission bits, flushes it and renames it over the target.
+// the target's permission bits, flushes it and renames it over the target,
+// under the target's lock.
 std::expected<void, ConfigError> write_config_atomically(const std::string& settings_file,
                                                          const TomlDocument& document);
 

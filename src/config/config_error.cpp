@@ -81,6 +81,9 @@ struct MessageOf {
     std::string operator()(const E::Write& e) const {
         return "cannot write " + shown_path(e.path) + ": " + e.os_error;
     }
+    std::string operator()(const E::Lock& e) const {
+        return "cannot lock " + shown_path(e.path) + ": " + e.os_error;
+    }
 };
 
 }  // namespace

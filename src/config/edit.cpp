@@ -1,6 +1,7 @@
 // Settings edits: setting a key (one rule per key, from its descriptor) and
 // unsetting one. Each checks its value first, so a refused value
-// never touches the file.
+// never touches the file, and holds the file's lock from its read to its
+// rename, so that overlapping edits take turns instead of losing one.
 #include <algorithm>
 
 #include "config/config.hpp"
@@ -14,12 +15,25 @@ using Result = std::expected<void, ConfigError>;
 
 std::unexpected<ConfigError> fail(auto kind) { return std::unexpected(ConfigError{std::move(kind)}); }
 
-// Puts the value, already written as TOML, under the key and replaces the file.
-Result store(const std::string& settings_file, ConfigKey key, const std::string& value_text) {
+// Reads the file under its lock, edits the document and, when `edit` says it
+// changed, replaces the file before the lock goes. A lock that could not be
+// taken matters only when there is something to write: a read error is
+// reported first, and an edit that changes nothing still succeeds.
+Result edit_locked(const std::string& settings_file, bool create, auto edit) {
+    const auto lock = lock_settings_file(settings_file, create);
     auto document = read_toml_document(settings_file);
     if (!document) return std::unexpected(std::move(document.error()));
-    document->set(config_key_name(key), value_text);
-    return write_config_atomically(settings_file, *document);
+    if (!edit(*document)) return {};
+    if (!lock) return std::unexpected(lock.error());
+    return write_locked_config(*lock, *document);
+}
+
+// Puts the value, already written as TOML, under the key and replaces the file.
+Result store(const std::string& settings_file, ConfigKey key, const std::string& value_text) {
+    return edit_locked(settings_file, true, [&](TomlDocument& document) {
+        document.set(config_key_name(key), value_text);
+        return true;
+    });
 }
 
 // Settings files are UTF-8 text; a value that is not cannot be stored.
@@ -93,11 +107,10 @@ Result set_config_default_notebook(const std::string& settings_file, const std::
     return set_config_key(settings_file, ConfigKey::DefaultNotebook, absolute_path);
 }
 
+// A missing folder is not made: with nothing to remove, nothing is written.
 Result unset_config_key(const std::string& settings_file, std::string_view key_name) {
-    auto document = read_toml_document(settings_file);
-    if (!document) return std::unexpected(std::move(document.error()));
-    if (!document->remove(key_name)) return {};
-    return write_config_atomically(settings_file, *document);
+    return edit_locked(settings_file, false,
+                       [&](TomlDocument& document) { return document.remove(key_name); });
 }
 
 }  // namespace plonte

@@ -1,8 +1,10 @@
 // What the files of the settings module share and other modules do not
-// call: the message of an error, the value rules and the document read.
+// call: the message of an error, the value rules, the document read and the
+// lock an edit holds.
 #pragma once
 
 #include "config/config.hpp"
+#include "fs/fs.hpp"
 
 namespace plonte {
 
@@ -23,5 +25,22 @@ std::expected<std::string, ConfigError> normalize_exclude_entry(std::string_view
 
 // A missing file is an empty document.
 std::expected<TomlDocument, ConfigError> read_toml_document(const std::string& path);
+
+// ---- Edits that take turns ----------------------------------------------------
+
+// The held lock of one settings file: a flock on the folder of the file the
+// rename replaces. A folder's lock survives the rename, which gives the file
+// a new inode, and leaves nothing behind to see or sync. Released when it ends.
+struct SettingsLock {
+    std::string target;     // the file to replace, links resolved
+    FileDescriptor folder;  // its folder, locked
+};
+
+// Resolves the file to replace and blocks until its lock is granted. With
+// `create`, a folder that cannot be opened is made first, as a write would.
+std::expected<SettingsLock, ConfigError> lock_settings_file(const std::string& settings_file, bool create);
+
+// Writes the document over the locked target.
+std::expected<void, ConfigError> write_locked_config(const SettingsLock& lock, const TomlDocument& document);
 
 }  // namespace plonte

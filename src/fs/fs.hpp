@@ -2,10 +2,10 @@
 // and writes of whole files, opening and making folders, canonical paths,
 // textual path operations and the replacement of a file through a temporary
 // sibling. What is here, the modules do through here. It is not the only way
-// to the disk: calls that are a module's own stay with it (the notebook
-// lock's flock, the walk of a notebook's folders, checks by stat or lstat of
-// what a path is, opening the file it reads below an open folder, following
-// a settings file's link chain, pointing closed standard streams at
+// to the disk: calls that are a module's own stay with it (the notebook and
+// settings locks' flock, the walk of a notebook's folders, checks by stat or
+// lstat of what a path is, opening the file it reads below an open folder,
+// following a settings file's link chain, pointing closed standard streams at
 // /dev/null). Paths are raw bytes; failures are errno values for the caller
 // to wrap in its own error.
 #pragma once

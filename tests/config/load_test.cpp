@@ -69,6 +69,8 @@ TEST(ConfigError, Messages) {
          "cannot create /x/y: Not a directory (os error 20)"},
         {error_of(ConfigError::Write{"/x/c.toml", "too many levels of links"}),
          "cannot write /x/c.toml: too many levels of links"},
+        {error_of(ConfigError::Lock{"/x", "No locks available (os error 37)"}),
+         "cannot lock /x: No locks available (os error 37)"},
     };
     ASSERT_EQ(cases.size(), std::variant_size_v<decltype(ConfigError::kind)>);
     for (const Case& c : cases) {

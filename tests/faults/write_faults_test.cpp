@@ -1,7 +1,7 @@
 // Failing writes under the real binary: with creating, writing, flushing or
-// renaming the temporary file made to fail by the preloaded shim, a note or
-// settings file keeps every byte it had, the command reports the failure
-// with status 1, and the next write goes through.
+// renaming the temporary file (or locking a settings file) made to fail by
+// the preloaded shim, a note or settings file keeps every byte it had, the
+// command reports the failure with status 1, and the next write goes through.
 #include <algorithm>
 #include <filesystem>
 
@@ -76,6 +76,36 @@ TEST_F(WriteFaults, SettingsWriterKeepsTheFile) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(read_file(user_config_path()),
               "# kept as it is\nstamp = false\nbullet-indent = \"spaces\"\n");
+}
+
+// A settings edit that cannot lock the file's folder writes nothing; an
+// unset with nothing to remove needs no lock.
+TEST_F(WriteFaults, SettingsLockFailureKeepsTheFile) {
+    const std::string text = "stamp = false\n";
+    write_file(user_config_path(), text);
+    const std::string folder = home + "/.config/plonte";
+    const std::string refused = "plonte: cannot lock " + folder + ": No locks available (os error 37)\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"config", "set", "bullet-indent", "spaces"}, 1, refused},
+        {{"config", "unset", "stamp"}, 1, refused},
+        {{"config", "unset", "editor"}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+        env["PLONTE_FAULT_PATH"] = folder;
+        const RunResult result = run_failing("flock", c.args);
+        env.erase("PLONTE_FAULT_PATH");
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(read_file(user_config_path()), text);
+        EXPECT_EQ(names_in(folder), std::vector<std::string>{"config.toml"});
+    }
 }
 
 TEST_F(WriteFaults, NoteWritersKeepTheNote) {

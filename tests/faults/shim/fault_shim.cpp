@@ -3,7 +3,8 @@
 // device would, so the tests can watch what the tool leaves behind.
 //
 // PLONTE_FAULT names the failing call: "open" (creating a file), "write",
-// "short-write" (half of the bytes, then ENOSPC), "fsync" or "rename".
+// "short-write" (half of the bytes, then ENOSPC), "fsync", "rename" or
+// "flock" (ENOLCK).
 // Only files whose path contains PLONTE_FAULT_PATH (default ".plonte-tmp")
 // are affected; for rename, the source path is the one compared.
 #include <dlfcn.h>
@@ -13,6 +14,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -114,6 +116,14 @@ int renameat(int from_dir, const char* from, int to_dir, const char* to) {
         return -1;
     }
     return next<int (*)(int, const char*, int, const char*)>("renameat")(from_dir, from, to_dir, to);
+}
+
+int flock(int fd, int operation) {
+    if (fault_is("flock") && fd_matches(fd)) {
+        errno = ENOLCK;
+        return -1;
+    }
+    return next<int (*)(int, int)>("flock")(fd, operation);
 }
 
 }  // extern "C"
