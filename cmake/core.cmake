@@ -7,6 +7,13 @@
 # adds TARGET, a static library of ROOT/src/ (ROOT is the checkout), and
 # writes the version header into this build's generated/. SANITIZED says
 # whether the caller's flags turn on UndefinedBehaviorSanitizer.
+# Included before the build's first target, which takes the language from here.
+set(CMAKE_CXX_STANDARD 23)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo)
+endif()
 include(${CMAKE_CURRENT_LIST_DIR}/warnings.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/cmark.cmake)
 # toml++ is compiled in, header-only, by the one file that includes it. Its
