@@ -7,6 +7,7 @@
 # adds TARGET, a static library of ROOT/src/ (ROOT is the checkout), and
 # writes the version header into this build's generated/. SANITIZED says
 # whether the caller's flags turn on UndefinedBehaviorSanitizer.
+
 # Included before the build's first target, which takes the language from here.
 set(CMAKE_CXX_STANDARD 23)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
