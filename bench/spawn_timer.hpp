@@ -1,6 +1,6 @@
-// Timing of whole processes for the benchmark helpers: one run of a program
-// with its standard output thrown away, its peak memory under
-// /usr/bin/time, and the median of a set of times.
+// Timing for the benchmark helpers: one run of a program with its standard
+// output thrown away, its peak memory under /usr/bin/time, the median of a
+// set of times, and the median time of a call made in the helper itself.
 #pragma once
 
 #include <fcntl.h>
@@ -95,5 +95,29 @@ inline double quantile(std::vector<double> values, double q) {
 }
 
 inline double median(std::vector<double> values) { return quantile(std::move(values), 0.5); }
+
+// The median wall time, in Unit (std::milli: milliseconds), of RUNS calls of
+// run(i) in this process, i counting from 0.
+template <class Unit, class F>
+double median_call_time(int runs, F&& run) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        run(i);
+        const std::chrono::duration<double, Unit> took = std::chrono::steady_clock::now() - start;
+        times.push_back(took.count());
+    }
+    return median(std::move(times));
+}
+
+// The one argument of an in-process benchmark, the folder it may fill; ends
+// the helper with its usage and status 2 when it is not given.
+inline std::string scratch_argument(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s SCRATCH-DIR\n", argv[0]);
+        std::exit(2);
+    }
+    return argv[1];
+}
 
 }  // namespace bench

@@ -1,15 +1,14 @@
 // Listing speed: list_notes on a generated notebook of 10,000 notes in 500
 // folders, against `find DIR -name '*.md' | sort` on the same tree. Prints
 // the median of several runs of each and their ratio.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ratio>
 #include <string>
-#include <vector>
 
+#include "../spawn_timer.hpp"
 #include "notebook/notebook.hpp"
 
 namespace {
@@ -30,34 +29,18 @@ void generate(const std::filesystem::path& root) {
     }
 }
 
-template <class F>
-double median_ms(F&& run) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        times.push_back(took.count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s SCRATCH-DIR\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path root = std::filesystem::path(argv[1]) / "notebook";
+    const std::filesystem::path root = std::filesystem::path(bench::scratch_argument(argc, argv)) / "notebook";
     if (!std::filesystem::exists(root)) generate(root);
     const plonte::Notebook notebook = plonte::open_notebook(root.string()).value();
 
     std::size_t listed = 0;
-    const double ours = median_ms([&] { listed = plonte::list_notes(notebook).value().size(); });
+    const double ours =
+        bench::median_call_time<std::milli>(runs, [&](int) { listed = plonte::list_notes(notebook).value().size(); });
     const std::string command = "find '" + root.string() + "' -name '*.md' | LC_ALL=C sort > /dev/null";
-    const double find_sort = median_ms([&] {
+    const double find_sort = bench::median_call_time<std::milli>(runs, [&](int) {
         if (std::system(command.c_str()) != 0) std::fputs("find | sort failed\n", stderr);
     });
 

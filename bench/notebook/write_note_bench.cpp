@@ -4,31 +4,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <ratio>
 #include <string>
-#include <vector>
 
+#include "../spawn_timer.hpp"
 #include "notebook/notebook.hpp"
 
 namespace {
 
 constexpr int runs = 201;
-
-template <class F>
-double median_us(F&& run) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        run(i);
-        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-        times.push_back(took.count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 bool replace_by_hand(const std::string& folder, const std::string& text) {
     const std::string temp = folder + "/.floor.tmp";
@@ -46,26 +32,22 @@ bool replace_by_hand(const std::string& folder, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s SCRATCH-DIR\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path root = std::filesystem::path(argv[1]) / "notebook";
+    const std::filesystem::path scratch = bench::scratch_argument(argc, argv);
+    const std::filesystem::path root = scratch / "notebook";
     std::filesystem::create_directories(root / "folder");
     const plonte::Notebook notebook = plonte::open_notebook(root.string()).value();
-    const plonte::NotebookLock lock =
-        plonte::lock_notebook((std::filesystem::path(argv[1]) / "locks").string(), notebook).value();
+    const plonte::NotebookLock lock = plonte::lock_notebook((scratch / "locks").string(), notebook).value();
     const plonte::NotePath note = plonte::resolve_note_path(notebook, "folder/note.md").value();
     const plonte::LockedNote locked(lock, note);
 
     std::string text(4096, 'x');
     bool ok = true;
-    const double ours = median_us([&](int i) {
+    const double ours = bench::median_call_time<std::micro>(runs, [&](int i) {
         text[0] = static_cast<char>('a' + i % 26);
         ok = plonte::write_note_atomically(locked, text).has_value() && ok;
     });
     const std::string folder = (root / "folder").string();
-    const double floor = median_us([&](int i) {
+    const double floor = bench::median_call_time<std::micro>(runs, [&](int i) {
         text[0] = static_cast<char>('a' + i % 26);
         ok = replace_by_hand(folder, text) && ok;
     });

@@ -7,11 +7,21 @@
 #include "text/text.hpp"
 
 namespace plonte {
+namespace {
+
+// The system's page size, asked once: madvise and munmap take page-aligned
+// starts, and pages of 16 or 64 KiB are not rare.
+std::uintptr_t page_size() noexcept {
+    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+}  // namespace
 
 void populate_for_writing(void* p, std::size_t bytes) noexcept {
 #ifdef MADV_POPULATE_WRITE
     if (bytes < kPopulated) return;
-    constexpr std::uintptr_t page = 4096;
+    const std::uintptr_t page = page_size();
     const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
     const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(page - 1);
     if (to > from) (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
@@ -27,9 +37,8 @@ void* map_huge_pages(std::size_t bytes) noexcept {
     if (bytes > SIZE_MAX - kHugePage) return nullptr;
     void* raw = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
-    // munmap takes a page-aligned start; the end of each part is rounded up
-    // to a page by the system.
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    // The end of each part is rounded up to a page by the system.
+    const std::uintptr_t page = page_size();
     const auto start = reinterpret_cast<std::uintptr_t>(raw);
     const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
     if (aligned > start) munmap(raw, aligned - start);

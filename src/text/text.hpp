@@ -1,6 +1,8 @@
 // Byte and Unicode text helpers shared by every module: UTF-8 decoding, the
 // escaped form used inside messages, the lossy display of paths, operating
-// system error texts, FNV-1a hashing, case folding and character classes.
+// system error texts, the end of the program on a broken invariant
+// (internal_error), memory mappings and page advice, FNV-1a hashing, case
+// folding and character classes.
 #pragma once
 
 #include <climits>

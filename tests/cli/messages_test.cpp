@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "cli/write_fixture.hpp"
+#include "support/repeated.hpp"
 #include "text/text.hpp"
 
 namespace plonte::cli_test {
 namespace {
+
+using test_support::repeated;
 
 // The characters of the tests, other than the line feeds of the parser's
 // own layout.
@@ -19,12 +22,6 @@ bool holds_terminal_control(const std::string& text) {
     for (const char* raw : {"\xc2\x85", "\xe2\x80\xae", "\xe2\x80\xa8", "\xe2\x80\xa9"})
         if (text.find(raw) != std::string::npos) return true;
     return false;
-}
-
-std::string repeated(std::string_view piece, std::size_t n) {
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i) out += piece;
-    return out;
 }
 
 using MessagesTest = WriteFixture;

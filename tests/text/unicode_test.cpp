@@ -2,10 +2,13 @@
 
 #include <string>
 
+#include "support/repeated.hpp"
 #include "text/internal.hpp"
 
 namespace plonte {
 namespace {
+
+using test_support::repeated;
 
 TEST(MessageText, EscapedFormChangesOnlyWhatWouldMisleadOrVanish) {
     struct Case {
@@ -54,11 +57,6 @@ TEST(MessageText, EscapesControlsAndCutsLongTexts) {
         std::string shown;
     };
     const std::string a63(63, 'a');
-    const auto repeated = [](std::string_view piece, std::size_t n) {
-        std::string out;
-        for (std::size_t i = 0; i < n; ++i) out += piece;
-        return out;
-    };
     const auto backslashed_quotes = [&](std::size_t n) { return repeated("\\\"", n); };
     const std::size_t controls = kMessageShownLimit / 5 + 1;  // each shown as \u{1}
     const Case cases[] = {

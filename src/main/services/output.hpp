@@ -1,5 +1,8 @@
-// Standard output and the failure report. Every byte of standard output goes
-// through write_stdout, so a closed pipe ends every command the same way.
+// Standard output and the failure report. Every byte a command prints goes
+// through write_stdout, so a closed pipe ends every command the same way. The
+// parser's help and version texts do not: the parser writes them itself
+// (args::finish), and a failed write of them is ignored on purpose: the exit
+// status stays 0, that of the text asked for.
 #pragma once
 
 #include <optional>
