@@ -93,7 +93,7 @@ plonte_ensure_configured() {
 plonte_configure_tree() {
   local source=$1 tree=$2 key=$3 what=$4
   shift 4
-  local cache=$tree/CMakeCache.txt stamp=$tree/.plonte-configure configure=0 fresh=() option name value new
+  local cache=$tree/CMakeCache.txt stamp=$tree/.plonte-configure configure=0 fresh=() first=0 option name value new
   tree=$(cd "$tree" && pwd -P) || return 1
   new=$stamp.$$
   printf '%s\n' "$key" >"$new" || return 1
@@ -108,7 +108,7 @@ plonte_configure_tree() {
        [ "$(realpath -m "$(sed -n 's/^# For build in directory: //p' "$cache")")" != "$tree" ] ||
        [ "$(plonte_cache_value "$cache" CMAKE_GENERATOR)" != Ninja ]; then
       echo "plonte setup: $tree was configured for another folder; configuring it afresh" >&2
-      configure=1 fresh=(--fresh)
+      configure=1 fresh=(--fresh) first=1
     fi
   fi
   if [ "$configure" -eq 0 ]; then
@@ -130,8 +130,10 @@ plonte_configure_tree() {
     done
   fi
   if [ "$configure" -eq 1 ]; then
+    # Nothing built here yet, or (another folder) all of it again.
+    [ -f "$tree/.ninja_log" ] || first=1
     rm -f "$stamp"
-    plonte_announce "configuring and building $what" "${#fresh[@]}"
+    plonte_announce "configuring and building $what" "$first"
     plonte_announced=1
     local log=() line
     plonte_start cmake "${fresh[@]}" -S "$source" -B "$tree" -G Ninja "$@"
@@ -150,7 +152,7 @@ plonte_configure_tree() {
 }
 
 # plonte_announce TEXT [FIRST]: says on standard error that a build starts;
-# FIRST 1 when it builds the tree from scratch.
+# FIRST 1 when it builds the whole tree.
 plonte_announce() {
   local jobs="" first=""
   [ -z "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ] || jobs=", $CMAKE_BUILD_PARALLEL_LEVEL jobs (CMAKE_BUILD_PARALLEL_LEVEL)"
