@@ -29,7 +29,7 @@ plonte_build_tree() {
     plonte_describe "$tree" "$@"
     what=$plonte_what
   fi
-  if ! mkdir -p "$tree" 2>/dev/null; then
+  if [ ! -d "$tree" ] && ! mkdir -p "$tree" 2>/dev/null; then
     plonte_unwritable "$tree"
     return 1
   fi
