@@ -95,7 +95,8 @@ plonte_configure_tree() {
   shift 4
   local cache=$tree/CMakeCache.txt stamp=$tree/.plonte-configure configure=0 fresh=() first=0 option name value new
   tree=$(cd "$tree" && pwd -P) || return 1
-  new=$stamp.$$
+  # Under the tree's lock: one name serves, and a run cut short leaves no other.
+  new=$stamp.new
   printf '%s\n' "$key" >"$new" || return 1
   if [ ! -f "$stamp" ] || [ ! -f "$cache" ] || [ ! -f "$tree/build.ninja" ] ||
      [ ! -f "$tree/CMakeFiles/rules.ninja" ]; then
