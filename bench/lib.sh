@@ -6,8 +6,8 @@ BENCH_TREE=$PLONTE_ROOT/build/bench
 # bench_setup [PACKAGE...]: install what the build and the benchmark need
 # (GNU time for peak memory), then bring the Release tree up to date.
 bench_setup() {
-  ensure_packages "${PLONTE_PACKAGES[@]}" time "$@"
-  build_tree "$BENCH_TREE" -DCMAKE_BUILD_TYPE=Release -DPLONTE_TESTS=OFF
+  plonte_ensure_packages "${PLONTE_PACKAGES[@]}" time "$@"
+  plonte_build_tree "$BENCH_TREE" -DCMAKE_BUILD_TYPE=Release -DPLONTE_TESTS=OFF
 }
 
 # The C++ yardsticks link their C++ runtime in, as plonte does
@@ -45,7 +45,7 @@ bench_helper() {
 # yardstick that only parses keeps cmark's own call.
 bench_core_link() {
   local archive libs
-  archive=$(cache_value "$BENCH_TREE/CMakeCache.txt" PLONTE_CMARK_ARCHIVE)
+  archive=$(plonte_cache_value "$BENCH_TREE/CMakeCache.txt" PLONTE_CMARK_ARCHIVE)
   bench_core=("$BENCH_TREE/libplonte_core.a")
   if [ -n "$archive" ]; then
     bench_core+=("$archive")
