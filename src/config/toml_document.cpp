@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <toml++/toml.h>
 
+#include "config/toml_scan.hpp"
 #include "text/text.hpp"
 
 namespace plonte {

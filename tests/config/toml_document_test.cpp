@@ -11,6 +11,7 @@
 
 #include "config/config.hpp"
 #include "config/toml_document.hpp"
+#include "config/toml_scan.hpp"
 #include "support/cpu_cost.hpp"
 #include "support/read_file.hpp"
 #include "text/text.hpp"
