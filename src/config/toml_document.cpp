@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <toml++/toml.h>
 
+#include "config/toml_scan.hpp"
 #include "text/text.hpp"
 
 namespace plonte {
@@ -110,8 +111,34 @@ TomlParseError error_at_offset(std::string_view text, std::size_t offset, std::s
     return error_at(text, line, 1 + characters_in(text.substr(begin, offset - begin)), 1, std::move(description));
 }
 
+// The reader quotes a key it refuses as written, cut only where its own
+// 512-byte buffer ends (then without the closing quote), which escaped is
+// well over a kilobyte: the key is cut like every text in a message, and
+// the rest stays the reader's words.
+std::string shown_description(std::string_view description) {
+    std::size_t open = std::string_view::npos;
+    for (const std::string_view before_key : {"cannot redefine existing ", "cannot insert '"}) {
+        const std::size_t at = description.find(before_key);
+        if (at == std::string_view::npos) continue;
+        open = description.find('\'', at);
+        break;
+    }
+    if (open == std::string_view::npos) return terminal_safe(description, false);
+    std::size_t close = description.size();
+    for (const std::string_view after_key : {"'", "' as table", "' as array-of-tables", "' into existing inline table"}) {
+        if (description.size() - open > after_key.size() && description.ends_with(after_key)) {
+            close = description.size() - after_key.size();
+            break;
+        }
+    }
+    std::string out = terminal_safe(description.substr(0, open), false);
+    out += message_text(description.substr(open + 1, close - open - 1), "'", TextForm::Plain, kMessageTextStart);
+    if (close < description.size()) out += terminal_safe(description.substr(close + 1), false);
+    return out;
+}
+
 TomlParseError to_parse_error(const toml::parse_error& error, std::string_view text) {
-    std::string description = terminal_safe(error.description(), false);
+    std::string description = shown_description(error.description());
     toml::source_region where = error.source();
     if (where.begin.line == 0) {
         TomlParseError out;

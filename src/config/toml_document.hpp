@@ -112,22 +112,6 @@ private:
     std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;
 };
 
-// How deep a document may nest, counting each key part, array and inline
-// table as one level; the reader's own cut for arrays and inline tables.
-inline constexpr std::size_t toml_max_depth = 256;
-// The offset of the first key, header or array element nested deeper than
-// that, found without the reader (which would overflow its stack on it).
-std::optional<std::size_t> find_toml_depth_fault(std::string_view text);
-// The offset where the last key-value pair or table header that begins at
-// or before `offset` begins (0 when none does), in any text.
-std::size_t toml_statement_start(std::string_view text, std::size_t offset);
-
-// The layout of a text the TOML reader has accepted.
-std::vector<TomlItem> scan_toml_items(std::string_view text);
-// The end (before the line ending) of every key-value line and table-header
-// line of such a text, tables' own lines included, in file order.
-std::vector<std::size_t> scan_toml_key_line_ends(std::string_view text);
-
 // How a value is written into a settings file.
 std::string toml_string_text(std::string_view text);
 // Bare when it can be, else a basic string.

@@ -2,19 +2,19 @@
 // key-value pairs and table headers) with the byte ranges that edits need.
 // It runs only on texts the TOML reader has accepted, so it skips values
 // without judging them; a text it cannot follow is an internal fault.
-#include <algorithm>
 #include <optional>
 #include <string>
 
 #include "config/toml_document.hpp"
+#include "config/toml_scan.hpp"
 #include "text/text.hpp"
 
 namespace plonte {
 namespace {
 
-class Scanner {
+class Scanner : TomlText {
 public:
-    explicit Scanner(std::string_view text) : text_(text) {}
+    explicit Scanner(std::string_view source) : TomlText{source} {}
 
     std::vector<TomlItem> scan();
 
@@ -23,10 +23,6 @@ public:
     std::vector<std::size_t> key_line_ends;
 
 private:
-    char at(std::size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
-    bool starts_with(std::size_t pos, std::string_view s) const {
-        return text_.substr(std::min(pos, text_.size())).starts_with(s);
-    }
     [[noreturn]] void fail(std::size_t pos) const {
         internal_error("settings layout scanner lost its way at byte " + std::to_string(pos));
     }
@@ -34,40 +30,17 @@ private:
         if (at(pos) != c) fail(pos);
     }
 
-    std::size_t skip_blanks(std::size_t pos) const {
-        while (at(pos) == ' ' || at(pos) == '\t') ++pos;
-        return pos;
-    }
-    bool at_line_end(std::size_t pos) const {
-        return pos >= text_.size() || at(pos) == '\n' || starts_with(pos, "\r\n");
-    }
     // Position just after the line ending at `pos` (or the end of the text).
     std::size_t after_line_end(std::size_t pos) const {
-        if (pos >= text_.size()) return text_.size();
+        if (pos >= text.size()) return text.size();
         if (at(pos) == '\n') return pos + 1;
         if (starts_with(pos, "\r\n")) return pos + 2;
         fail(pos);
-    }
-    std::size_t skip_comment(std::size_t pos) const {
-        if (at(pos) != '#') return pos;
-        while (pos < text_.size() && !at_line_end(pos)) ++pos;
-        return pos;
-    }
-    // Blanks, comments and line breaks, as allowed inside arrays.
-    std::size_t skip_array_space(std::size_t pos) const {
-        for (;;) {
-            const std::size_t start = pos;
-            pos = skip_comment(skip_blanks(pos));
-            if (pos < text_.size() && at_line_end(pos)) pos = after_line_end(pos);
-            if (pos == start) return pos;
-        }
     }
 
     std::size_t parse_key(std::size_t pos, std::vector<std::string>& parts) const;
     std::size_t parse_basic_key(std::size_t pos, std::string& out) const;
     std::size_t skip_value(std::size_t pos) const;
-    std::size_t skip_basic(std::size_t pos) const;
-    std::size_t skip_multiline(std::size_t pos, char quote) const;
     std::size_t skip_bare(std::size_t pos) const;
     // After a value or header: blanks, an optional comment, the line ending.
     std::size_t finish_line(std::size_t pos, std::size_t& content_end) const {
@@ -76,13 +49,11 @@ private:
         content_end = pos;
         return after_line_end(pos);
     }
-
-    std::string_view text_;
 };
 
 std::size_t Scanner::parse_basic_key(std::size_t pos, std::string& out) const {
     ++pos;  // opening quote
-    while (pos < text_.size() && at(pos) != '"') {
+    while (pos < text.size() && at(pos) != '"') {
         if (at(pos) != '\\') {
             out += at(pos++);
             continue;
@@ -100,8 +71,8 @@ std::size_t Scanner::parse_basic_key(std::size_t pos, std::string& out) const {
             case 'u':
             case 'U': {
                 const std::size_t digits = e == 'u' ? 4 : 8;
-                if (pos + digits > text_.size()) fail(pos);
-                const std::string hex(text_.substr(pos, digits));
+                if (pos + digits > text.size()) fail(pos);
+                const std::string hex(text.substr(pos, digits));
                 append_utf8(out, static_cast<char32_t>(std::stoul(hex, nullptr, 16)));
                 pos += digits;
                 break;
@@ -120,21 +91,15 @@ std::size_t Scanner::parse_key(std::size_t pos, std::vector<std::string>& parts)
         if (at(pos) == '"') {
             pos = parse_basic_key(pos, part);
         } else if (at(pos) == '\'') {
-            const std::size_t close = text_.find('\'', pos + 1);
+            const std::size_t close = text.find('\'', pos + 1);
             if (close == std::string_view::npos) fail(pos);
-            part = text_.substr(pos + 1, close - pos - 1);
+            part = text.substr(pos + 1, close - pos - 1);
             pos = close + 1;
         } else {
             const std::size_t start = pos;
-            while (pos < text_.size()) {
-                const char c = at(pos);
-                const bool bare = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                                  (c >= '0' && c <= '9') || c == '_' || c == '-';
-                if (!bare) break;
-                ++pos;
-            }
+            pos = skip_bare_key(pos);
             if (pos == start) fail(pos);
-            part = text_.substr(start, pos - start);
+            part = text.substr(start, pos - start);
         }
         parts.push_back(std::move(part));
         pos = skip_blanks(pos);
@@ -143,36 +108,13 @@ std::size_t Scanner::parse_key(std::size_t pos, std::vector<std::string>& parts)
     }
 }
 
-std::size_t Scanner::skip_basic(std::size_t pos) const {
-    ++pos;
-    while (pos < text_.size() && at(pos) != '"') pos += at(pos) == '\\' ? 2U : 1U;
-    expect(pos, '"');
-    return pos + 1;
-}
-
-// A multi-line string; up to two quotes of the delimiter's kind may stand
-// right before the closing delimiter.
-std::size_t Scanner::skip_multiline(std::size_t pos, char quote) const {
-    const std::string delimiter(3, quote);
-    pos += 3;
-    while (pos < text_.size()) {
-        if (starts_with(pos, delimiter)) {
-            pos += 3;
-            for (int extra = 0; extra < 2 && at(pos) == quote; ++extra) ++pos;
-            return pos;
-        }
-        pos += quote == '"' && at(pos) == '\\' ? 2U : 1U;
-    }
-    fail(pos);
-}
-
 // Numbers, booleans and dates; a local date may be followed by a blank and
 // a time.
 std::size_t Scanner::skip_bare(std::size_t pos) const {
     const std::size_t start = pos;
     auto is_end = [this](std::size_t p) {
         const char c = at(p);
-        return p >= text_.size() || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' ||
+        return p >= text.size() || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' ||
                c == ']' || c == '}' || c == '#';
     };
     auto is_digit = [this](std::size_t p) { return at(p) >= '0' && at(p) <= '9'; };
@@ -187,20 +129,18 @@ std::size_t Scanner::skip_bare(std::size_t pos) const {
 }
 
 std::size_t Scanner::skip_value(std::size_t pos) const {
-    if (starts_with(pos, "\"\"\"")) return skip_multiline(pos, '"');
-    if (starts_with(pos, "'''")) return skip_multiline(pos, '\'');
     switch (at(pos)) {
-        case '"': return skip_basic(pos);
+        case '"':
         case '\'': {
-            const std::size_t close = text_.find('\'', pos + 1);
-            if (close == std::string_view::npos) fail(pos);
-            return close + 1;
+            const auto end = string_end(pos);
+            if (!end) fail(pos);
+            return *end;
         }
         case '[': {
-            pos = skip_array_space(pos + 1);
+            pos = skip_space(pos + 1);
             while (at(pos) != ']') {
-                pos = skip_array_space(skip_value(pos));
-                if (at(pos) == ',') pos = skip_array_space(pos + 1);
+                pos = skip_space(skip_value(pos));
+                if (at(pos) == ',') pos = skip_space(pos + 1);
                 else expect(pos, ']');
             }
             return pos + 1;
@@ -228,7 +168,7 @@ std::vector<TomlItem> Scanner::scan() {
     bool in_table = false;
     std::optional<std::size_t> open_header;
 
-    while (pos < text_.size()) {
+    while (pos < text.size()) {
         const std::size_t line_begin = pos;
         pos = skip_comment(skip_blanks(pos));
         if (at_line_end(pos)) {  // blank or comment line

@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "config/toml_document.hpp"
+#include "config/toml_scan.hpp"
 
 namespace plonte {
 namespace {
 
-class PreScan {
+class PreScan : TomlText {
 public:
     // Scans up to the first statement that begins after `limit`.
-    PreScan(std::string_view text, std::size_t limit) : text_(text), limit_(limit) {}
+    PreScan(std::string_view source, std::size_t limit) : TomlText{source}, limit_(limit) {}
 
     // The offset where the limit is first crossed, if it is.
     std::optional<std::size_t> run();
@@ -33,73 +34,33 @@ private:
         std::size_t level;
     };
 
-    char at(std::size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
-    bool starts_with(std::size_t pos, std::string_view s) const {
-        return pos <= text_.size() && text_.substr(pos).starts_with(s);
+    void skip_blanks() { pos_ = TomlText::skip_blanks(pos_); }
+    void skip_space() { pos_ = TomlText::skip_space(pos_); }
+    // Blanks and a comment, then the line's end.
+    bool at_statement_end() {
+        pos_ = skip_comment(TomlText::skip_blanks(pos_));
+        return at_line_end(pos_);
     }
-    void skip_blanks() {
-        while (at(pos_) == ' ' || at(pos_) == '\t') ++pos_;
+    bool skip_string() {
+        const auto end = string_end(pos_);
+        if (end) pos_ = *end;
+        return end.has_value();
     }
-    void skip_comment() {
-        if (at(pos_) != '#') return;
-        while (pos_ < text_.size() && at(pos_) != '\n') ++pos_;
-    }
-    // Blanks, comments and line breaks, as arrays allow.
-    void skip_space() {
-        for (;;) {
-            skip_blanks();
-            skip_comment();
-            if (at(pos_) == '\n') ++pos_;
-            else if (starts_with(pos_, "\r\n")) pos_ += 2;
-            else return;
-        }
-    }
-    bool at_line_end() const { return pos_ >= text_.size() || at(pos_) == '\n' || starts_with(pos_, "\r\n"); }
-
-    bool skip_string();
     bool skip_scalar();
     std::optional<std::size_t> key_parts();
 
-    std::string_view text_;
     std::size_t limit_;
     std::size_t statement_ = 0;
     std::size_t pos_ = 0;
     std::vector<Frame> open_;
 };
 
-// A string of any of the four kinds; false when it does not end.
-bool PreScan::skip_string() {
-    const char quote = at(pos_);
-    const std::string delimiter(3, quote);
-    if (starts_with(pos_, delimiter)) {
-        pos_ += 3;
-        for (;;) {
-            if (pos_ >= text_.size()) return false;
-            if (starts_with(pos_, delimiter)) {
-                pos_ += 3;
-                for (int extra = 0; extra < 2 && at(pos_) == quote; ++extra) ++pos_;
-                return true;
-            }
-            pos_ += quote == '"' && at(pos_) == '\\' ? 2U : 1U;
-        }
-    }
-    ++pos_;
-    for (;;) {
-        if (pos_ >= text_.size() || at(pos_) == '\n') return false;
-        if (at(pos_) == quote) {
-            ++pos_;
-            return true;
-        }
-        pos_ += quote == '"' && at(pos_) == '\\' ? 2U : 1U;
-    }
-}
-
 // Numbers, booleans and date-times (a date may be followed by a blank and a
 // time); false when there is nothing.
 bool PreScan::skip_scalar() {
     const auto ends = [this](std::size_t p) {
         const char c = at(p);
-        return p >= text_.size() || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ']' ||
+        return p >= text.size() || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ']' ||
                c == '}' || c == '#' || c == '[' || c == '{' || c == '"' || c == '\'' || c == '=';
     };
     const auto digit = [this](std::size_t p) { return at(p) >= '0' && at(p) <= '9'; };
@@ -124,9 +85,7 @@ std::optional<std::size_t> PreScan::key_parts() {
             if (starts_with(pos_, std::string(3, c)) || !skip_string()) return std::nullopt;
         } else {
             const std::size_t start = pos_;
-            while ((at(pos_) >= 'A' && at(pos_) <= 'Z') || (at(pos_) >= 'a' && at(pos_) <= 'z') ||
-                   (at(pos_) >= '0' && at(pos_) <= '9') || at(pos_) == '_' || at(pos_) == '-')
-                ++pos_;
+            pos_ = skip_bare_key(pos_);
             if (pos_ == start) return std::nullopt;
         }
         ++parts;
@@ -148,7 +107,7 @@ std::optional<std::size_t> PreScan::run() {
         switch (state) {
             case State::Line: {
                 skip_space();
-                if (pos_ >= text_.size() || pos_ > limit_) return std::nullopt;
+                if (pos_ >= text.size() || pos_ > limit_) return std::nullopt;
                 statement_ = pos_;
                 if (at(pos_) != '[') {
                     level = table_level;
@@ -164,9 +123,7 @@ std::optional<std::size_t> PreScan::run() {
                 if (!starts_with(pos_, array_of_tables ? "]]" : "]")) return std::nullopt;
                 pos_ += array_of_tables ? 2 : 1;
                 table_level = *parts;
-                skip_blanks();
-                skip_comment();
-                if (!at_line_end()) return std::nullopt;
+                if (!at_statement_end()) return std::nullopt;
                 break;
             }
             case State::Pair: {
@@ -206,9 +163,7 @@ std::optional<std::size_t> PreScan::run() {
             }
             case State::AfterValue: {
                 if (open_.empty()) {
-                    skip_blanks();
-                    skip_comment();
-                    if (!at_line_end()) return std::nullopt;
+                    if (!at_statement_end()) return std::nullopt;
                     state = State::Line;
                     break;
                 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "config/toml_document.hpp"
+#include "config/toml_scan.hpp"
 
 namespace plonte {
 namespace {
@@ -86,10 +87,7 @@ std::string toml_string_text(std::string_view text) {
 }
 
 std::string toml_key_text(std::string_view key) {
-    const bool bare = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-               c == '_';
-    });
+    const bool bare = !key.empty() && std::all_of(key.begin(), key.end(), is_toml_bare_key_char);
     return bare ? std::string(key) : "\"" + escaped(key, false) + "\"";
 }
 

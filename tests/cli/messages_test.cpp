@@ -110,6 +110,7 @@ TEST_F(CliTest, HugeKeysValuesAndPathsAreCutToTheirStart) {
     const std::size_t arg_size = 100000;
     const std::string arg_bytes = " (" + std::to_string(arg_size) + " bytes)";
     const std::string in_notebook = "default-notebook = \"" + notebook + "\"\n";
+    const std::string u85_key = "\"" + repeated("\xc2\x85", 51200) + "\"";
     write_file(note_path("n.md"), "# H\n- b\n");
     const Case cases[] = {
         {"key", "\"" + std::string(size, 'k') + "\" = 1\n",
@@ -121,6 +122,12 @@ TEST_F(CliTest, HugeKeysValuesAndPathsAreCutToTheirStart) {
          "plonte: invalid TOML in " + user_config_path() + ": TOML parse error at line 2, column " +
              std::to_string(size + 4) + "\n  |\n2 | ..." + std::string(37, 'k') + " = 2\n  |" +
              std::string(44, ' ') + "^\n"},
+        // The reader's description quotes the key, up to its own bound.
+        {"key of an invalid file, in the reader's description", repeated(u85_key + " = 1\n", 2),
+         "plonte: invalid TOML in " + user_config_path() + ": TOML parse error at line 2, column 51206\n  |\n2 | ..." +
+             repeated("\xef\xbf\xbd", 36) + "\" = 1\n  |" + std::string(44, ' ') +
+             "^\nError while parsing key-value pair: cannot redefine existing integer '\"" + repeated("\\u{85}", 31) +
+             "...' (441 bytes)\n"},
         {"path", "default-notebook = \"/" + std::string(size - 1, 'a') + "\"\n",
          "plonte: cannot open notebook /" + std::string(63, 'a') + "..." + bytes +
              ": File name too long (os error 36)\n"},

@@ -11,6 +11,7 @@
 
 #include "config/config.hpp"
 #include "config/toml_document.hpp"
+#include "config/toml_scan.hpp"
 #include "support/cpu_cost.hpp"
 #include "support/read_file.hpp"
 #include "text/text.hpp"
@@ -226,6 +227,13 @@ TEST(TomlParseError, PointsAtTheOffendingDefinition) {
         {"unterminated array", "a = [\n  1,\n",
          "TOML parse error at line 1, column 1\n  |\n1 | a = [\n  | ^\n"
          "Error while parsing array: encountered end-of-file\n"},
+        {"a long key is cut in the reader's words", std::string(100, 'k') + " = 1\n" + std::string(100, 'k') + " = 2\n",
+         "TOML parse error at line 2, column 104\n  |\n2 | " + std::string(100, 'k') + " = 2\n  |" +
+             std::string(104, ' ') + "^\nError while parsing key-value pair: cannot redefine existing integer '" +
+             std::string(64, 'k') + "...' (100 bytes)\n"},
+        {"and what follows it stays", "a = 1\n[a." + std::string(100, 'b') + "]\n",
+         "TOML parse error at line 2, column 1\n  |\n2 | [a." + std::string(100, 'b') + "]\n  | ^\n" +
+             header_redefined + "integer 'a." + std::string(62, 'b') + "...' (102 bytes) as table\n"},
         {"fault inside the line keeps its place", "x = \n",
          "TOML parse error at line 1, column 4\n  |\n1 | x = \n  |    ^\n"
          "Error while parsing key-value pair: expected value, saw '\\n'\n"},
