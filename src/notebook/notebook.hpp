@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "frontmatter/frontmatter.hpp"
 #include "fs/fs.hpp"
 #include "structure/structure.hpp"
+#include "text/variant_error.hpp"
 
 namespace plonte {
 
@@ -33,7 +33,7 @@ struct NotePath {
     std::string root;
 };
 
-struct TargetError {
+struct TargetErrorCases {
     struct CannotOpenNotebook { std::string folder; int os_error; };
     struct NotADirectory { std::string path; };
     struct NotRelative { std::string target; };
@@ -56,14 +56,10 @@ struct TargetError {
                                  EmptyTarget, CannotResolve, EscapesNotebook, NamesConfig,
                                  NamesTempFile, NotAFile, ConfigNotRegular, NoNoteNamed,
                                  MultipleNotesNamed, PathTooLong, NameTooLong>;
-    Variant value;
+};
 
-    template <class V>
-        requires std::is_constructible_v<Variant, V&&>
-    TargetError(V&& v) : value(std::forward<V>(v)) {}
-
-    template <class V>
-    bool is() const { return std::holds_alternative<V>(value); }
+struct TargetError : VariantError<TargetErrorCases> {
+    using VariantError::VariantError;
     std::string message() const;
 };
 
@@ -95,7 +91,7 @@ std::string relative_note_path(const NotePath& note);
 
 // ---- Lock and note storage ------------------------------------------------
 
-struct NotebookError {
+struct NotebookErrorCases {
     // A refusal of the structure edit, shown with its own message.
     struct Structure { StructureError error; };
     struct EmptyAppend {};
@@ -107,14 +103,10 @@ struct NotebookError {
     struct Write { std::string path; int os_error; };
 
     using Variant = std::variant<Structure, EmptyAppend, CreateLockDir, Lock, Read, EscapedNotebook, Write>;
-    Variant value;
+};
 
-    template <class V>
-        requires std::is_constructible_v<Variant, V&&>
-    NotebookError(V&& v) : value(std::forward<V>(v)) {}
-
-    template <class V>
-    bool is() const { return std::holds_alternative<V>(value); }
+struct NotebookError : VariantError<NotebookErrorCases> {
+    using VariantError::VariantError;
     std::string message() const;
 };
 
