@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "frontmatter/frontmatter.hpp"
 #include "fs/fs.hpp"
 #include "structure/structure.hpp"
+#include "text/variant_error.hpp"
 
 namespace plonte {
 
@@ -33,7 +33,7 @@ struct NotePath {
     std::string root;
 };
 
-struct TargetError {
+struct TargetErrorCases {
     struct CannotOpenNotebook { std::string folder; int os_error; };
     struct NotADirectory { std::string path; };
     struct NotRelative { std::string target; };
@@ -56,14 +56,10 @@ struct TargetError {
                                  EmptyTarget, CannotResolve, EscapesNotebook, NamesConfig,
                                  NamesTempFile, NotAFile, ConfigNotRegular, NoNoteNamed,
                                  MultipleNotesNamed, PathTooLong, NameTooLong>;
-    Variant value;
+};
 
-    template <class V>
-        requires std::is_constructible_v<Variant, V&&>
-    TargetError(V&& v) : value(std::forward<V>(v)) {}
-
-    template <class V>
-    bool is() const { return std::holds_alternative<V>(value); }
+struct TargetError : VariantError<TargetErrorCases> {
+    using VariantError::VariantError;
     std::string message() const;
 };
 
@@ -95,7 +91,7 @@ std::string relative_note_path(const NotePath& note);
 
 // ---- Lock and note storage ------------------------------------------------
 
-struct NotebookError {
+struct NotebookErrorCases {
     // A refusal of the structure edit, shown with its own message.
     struct Structure { StructureError error; };
     struct EmptyAppend {};
@@ -107,14 +103,10 @@ struct NotebookError {
     struct Write { std::string path; int os_error; };
 
     using Variant = std::variant<Structure, EmptyAppend, CreateLockDir, Lock, Read, EscapedNotebook, Write>;
-    Variant value;
+};
 
-    template <class V>
-        requires std::is_constructible_v<Variant, V&&>
-    NotebookError(V&& v) : value(std::forward<V>(v)) {}
-
-    template <class V>
-    bool is() const { return std::holds_alternative<V>(value); }
+struct NotebookError : VariantError<NotebookErrorCases> {
+    using VariantError::VariantError;
     std::string message() const;
 };
 
@@ -173,12 +165,34 @@ std::expected<void, NotebookError> write_note_atomically(const LockedNote& note,
                                                          std::string_view text);
 
 // ---- Write runners ----------------------------------------------------------
-// Each reads the locked note (or starts from `default_text` when it is
-// missing), applies one structure edit, stamps the result when given a stamp,
-// and replaces the note atomically, unless there is nothing to do; it says
-// which.
+// Every note write takes one path: `start_note_write` reads the locked note
+// (a missing note reads as `default_text`, or as empty text), an edit makes
+// the new text, and `finish_note_write` stamps it when given a stamp and
+// replaces the note atomically, unless there is nothing to do; each runner
+// says which. The runners below apply one structure edit each, except
+// `create_note`, which applies none and never reads the note; the
+// frontmatter commands run their own edit between the same start and finish.
 
 enum class NoteWrite { Written, Unchanged };
+
+// The text a note write starts from.
+struct NoteStart {
+    // The note's text, or the default text of a missing note.
+    std::string text;
+    bool existed;
+    // The note existed and began with a frontmatter block: a stamp keeps to
+    // that block rather than adding one.
+    bool had_block;
+};
+
+std::expected<NoteStart, NotebookError> start_note_write(const LockedNote& note,
+                                                         std::optional<std::string_view> default_text);
+
+// Frees the start's text first, so that a large note is not held three times
+// over, then stamps `text` when given a stamp and replaces the note.
+std::expected<NoteWrite, NotebookError> finish_note_write(const LockedNote& note, NoteStart start,
+                                                          std::string text,
+                                                          const std::optional<Stamp>& stamp);
 
 // Appends `entry` without its trailing line breaks; an entry of nothing but
 // line breaks is refused before the note is read.

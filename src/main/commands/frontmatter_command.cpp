@@ -41,30 +41,18 @@ int print_frontmatter_property(std::string_view key, const std::string& path) {
 // `creates`: the subcommand writes a note that did not exist even when the
 // edit leaves the starting text as it was.
 int write_frontmatter_edit(WriteSession& session, const FrontmatterEdit& edit, bool creates) {
-    if (const auto* failed = std::get_if<DailySeed::Failed>(&session.seed.value)) {
-        return report_error_message(failed->message);
-    }
-    std::optional<std::string_view> seed;
-    if (const auto* text = std::get_if<DailySeed::Text>(&session.seed.value)) seed = text->text;
-
-    std::expected<NoteText, NotebookError> old = read_note_or_default(session.locked, seed);
-    if (!old) return report_error_message(old.error().message());
-    std::expected<std::string, FrontmatterError> edited = edit(old->text);
+    std::expected<NoteStart, NotebookError> start = start_note_write(session.locked, session.seed_text);
+    if (!start) return report_error_message(start.error().message());
+    std::expected<std::string, FrontmatterError> edited = edit(start->text);
     if (!edited) return report_error_message(edited.error().message());
-    // Nothing to do: the note keeps its bytes and its updated stamp.
-    if (*edited == old->text && (!creates || old->existed))
-        return report_written(session.note, NoteWrite::Unchanged);
+    // Nothing to do: the note keeps its bytes and its updated stamp, and no
+    // stamp is taken.
+    if (*edited == start->text && (!creates || start->existed))
+        return report_write(session.note, NoteWrite::Unchanged);
 
-    const bool had_block = old->existed && has_frontmatter(old->text);
-    // Freed before stamping, so that a large note is not held three times over.
-    std::string().swap(old->text);
-    std::string text = std::move(*edited);
-    if (const std::optional<Stamp> stamp = stamp_for_note(session.stamp_settings, session.note)) {
-        text = stamp_note(text, had_block, *stamp);
-    }
-    std::expected<void, NotebookError> written = write_note_atomically(session.locked, text);
-    if (!written) return report_error_message(written.error().message());
-    return report_written(session.note, NoteWrite::Written);
+    const std::optional<Stamp> stamp = stamp_for_note(session.stamp_settings, session.note);
+    return report_write(session.note, finish_note_write(session.locked, std::move(*start),
+                                                        std::move(*edited), stamp));
 }
 
 int run_frontmatter_write(const TargetArgs& target_args, const NotebookArg& notebook_arg,

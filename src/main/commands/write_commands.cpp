@@ -1,55 +1,49 @@
 // The note write commands new, append, remove, check and uncheck: each runs
 // the shared write order and then its runner, which stamps, calls the store
 // runner and reports the note's path or the failure.
+#include <functional>
 #include <utility>
 
 #include "main/commands/commands.hpp"
-#include "main/services/output.hpp"
 #include "main/services/write_order.hpp"
 
 namespace plonte {
 
 namespace {
 
-// The seed's text for a missing note, or nothing; a failed seed is handled
-// by the caller before this.
-std::optional<std::string_view> seed_text(const DailySeed& seed) {
-    if (const auto* text = std::get_if<DailySeed::Text>(&seed.value)) return text->text;
-    return std::nullopt;
-}
+using StoreRunner =
+    std::function<std::expected<NoteWrite, NotebookError>(const std::optional<Stamp>& stamp)>;
 
-// The end of every runner: the path on success, else the store's error.
-int finish(const std::expected<NoteWrite, NotebookError>& result, const NotePath& note) {
-    if (!result) return report_error_message(result.error().message());
-    return report_written(note, *result);
+// The steps every runner shares. The stamp is taken before the store runner
+// reads the note, also when it ends up writing nothing.
+int run_store_write(WriteSession& session, const StoreRunner& store) {
+    const std::optional<Stamp> stamp = stamp_for_note(session.stamp_settings, session.note);
+    return report_write(session.note, store(stamp));
 }
 
 int write_new_note(WriteSession& session) {
-    if (const auto* failed = std::get_if<DailySeed::Failed>(&session.seed.value)) {
-        return report_error_message(failed->message);
-    }
-    const std::optional<Stamp> stamp = stamp_for_note(session.stamp_settings, session.note);
-    return finish(create_note(session.locked, seed_text(session.seed), stamp), session.note);
+    return run_store_write(session, [&](const std::optional<Stamp>& stamp) {
+        return create_note(session.locked, session.seed_text, stamp);
+    });
 }
 
 int write_appended_text(WriteSession& session, std::string_view text, const Scope& scope) {
-    if (const auto* failed = std::get_if<DailySeed::Failed>(&session.seed.value)) {
-        return report_error_message(failed->message);
-    }
-    const std::optional<Stamp> stamp = stamp_for_note(session.stamp_settings, session.note);
-    return finish(append_to_note(session.locked, text, seed_text(session.seed), scope, stamp),
-                  session.note);
+    return run_store_write(session, [&](const std::optional<Stamp>& stamp) {
+        return append_to_note(session.locked, text, session.seed_text, scope, stamp);
+    });
 }
 
 int write_bullet_removal(WriteSession& session, std::string_view matched, const Scope& scope) {
-    const std::optional<Stamp> stamp = stamp_for_note(session.stamp_settings, session.note);
-    return finish(remove_bullet_in_note(session.locked, matched, scope, stamp), session.note);
+    return run_store_write(session, [&](const std::optional<Stamp>& stamp) {
+        return remove_bullet_in_note(session.locked, matched, scope, stamp);
+    });
 }
 
 int write_task_state(WriteSession& session, std::string_view matched, const Scope& scope,
                      bool checked) {
-    const std::optional<Stamp> stamp = stamp_for_note(session.stamp_settings, session.note);
-    return finish(set_task_in_note(session.locked, matched, scope, checked, stamp), session.note);
+    return run_store_write(session, [&](const std::optional<Stamp>& stamp) {
+        return set_task_in_note(session.locked, matched, scope, checked, stamp);
+    });
 }
 
 // Only append nests an entry, so only it reads the bullet-indent setting.

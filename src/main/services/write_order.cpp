@@ -4,8 +4,10 @@
 #include "main/services/write_order.hpp"
 
 #include <utility>
+#include <variant>
 
 #include "day/day.hpp"
+#include "main/services/daily_seed.hpp"
 #include "main/services/output.hpp"
 #include "main/services/read_target.hpp"
 #include "main/services/settings_loading.hpp"
@@ -75,15 +77,23 @@ int run_write_order(const NoteTarget& target, std::optional<std::string> noteboo
         resolve_write_target(target, *merged, *lock_dir, seed_wanted);
     if (!resolved) return report_error_message(resolved.error());
 
+    std::optional<std::string_view> seed_text;
+    if (const auto* failed = std::get_if<DailySeed::Failed>(&resolved->seed.value)) {
+        return report_error_message(failed->message);
+    }
+    if (const auto* text = std::get_if<DailySeed::Text>(&resolved->seed.value)) {
+        seed_text = text->text;
+    }
     const LockedNote locked(resolved->lock, resolved->note);
-    WriteSession session{stamp_settings, bullet_indent, resolved->note, locked,
-                         std::move(resolved->seed)};
-    // The lock in `resolved` outlives the runner and ends with this scope.
+    WriteSession session{stamp_settings, bullet_indent, resolved->note, locked, seed_text};
+    // The lock and the seed in `resolved` outlive the runner and end with
+    // this scope.
     return runner(session);
 }
 
-int report_written(const NotePath& note, NoteWrite write) {
-    const bool wrote = write == NoteWrite::Written;
+int report_write(const NotePath& note, const std::expected<NoteWrite, NotebookError>& result) {
+    if (!result) return report_error_message(result.error().message());
+    const bool wrote = *result == NoteWrite::Written;
     print_path_line(note.path, wrote ? std::optional<std::string_view>(note.path) : std::nullopt);
     return 0;
 }

@@ -7,8 +7,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "main/services/daily_seed.hpp"
 #include "main/services/read_target.hpp"
 #include "main/services/stamp_settings.hpp"
 #include "notebook/notebook.hpp"
@@ -27,7 +27,9 @@ struct WriteSession {
     BulletIndent bullet_indent;
     const NotePath& note;
     const LockedNote& locked;
-    DailySeed seed;
+    // The rendered daily template, the text of a daily note that does not
+    // exist yet; nothing when the note is not seeded.
+    std::optional<std::string_view> seed_text;
 };
 
 using WriteRunner = std::function<int(WriteSession&)>;
@@ -35,12 +37,14 @@ using WriteRunner = std::function<int(WriteSession&)>;
 // Runs the write order for the target's path, name or daily note and hands
 // the locked note to `runner`; the lock is released after it returned.
 // Returns the exit status: the runner's, or 1 after reporting the failing
-// step. `seed_wanted`: a missing daily note starts from the daily template.
+// step. `seed_wanted`: a missing daily note starts from the daily template,
+// and a template that cannot be used fails the command before the runner.
 int run_write_order(const NoteTarget& target, std::optional<std::string> notebook,
                     bool seed_wanted, const WriteRunner& runner);
 
-// Prints the note's path as the result of a command that succeeded, whether
-// it wrote the note or found nothing to do; status 0.
-int report_written(const NotePath& note, NoteWrite write);
+// The end of every write runner: the note's path when the write succeeded,
+// whether it wrote the note or found nothing to do (status 0), else the
+// store's error (status 1).
+int report_write(const NotePath& note, const std::expected<NoteWrite, NotebookError>& result);
 
 }  // namespace plonte
