@@ -113,8 +113,11 @@ int main(int argc, char** argv) {
         {"floor-append-in-process", {}, nullptr, false, {}},
         {"floor-append", {floor, append_path.string(), entry}, nullptr, false, {}},
         {"append-plain", {plonte, "append", entry, append_name, "--notebook", nb}, "floor-append", false, {}},
-        {"append-placed", {plonte, "append", entry, append_name, "--under", "Inbox", "--notebook", nb},
-         "floor-append", false, {}},
+        {"append-placed",
+         {plonte, "append", entry, append_name, "--under", "Inbox", "--notebook", nb},
+         "floor-append",
+         false,
+         {}},
         {"floor-new-in-process", {}, nullptr, true, {}},
         {"floor-new", {floor, new_path.string(), ""}, nullptr, true, {}},
         {"new", {plonte, "new", new_name, "--notebook", nb}, "floor-new", true, {}},
@@ -132,8 +135,8 @@ int main(int argc, char** argv) {
                 if (!row.args.empty()) row.peak = bench::peak_kb(row.args);
                 continue;
             }
-            const double ms = row.args.empty() ? floor_write(target, row.creates ? "" : entry)
-                                               : bench::run_ms(row.args);
+            const double ms =
+                row.args.empty() ? floor_write(target, row.creates ? "" : entry) : bench::run_ms(row.args);
             if (round > 0) row.times.push_back(ms);
         }
     }
@@ -145,9 +148,10 @@ int main(int argc, char** argv) {
         for (const Row& floor : rows) {
             if (!row.floor || std::string(row.floor) != floor.name) continue;
             std::vector<double> ratios;
-            for (std::size_t r = 0; r < row.times.size(); ++r) ratios.push_back(row.times[r] / floor.times[r]);
-            std::printf("  %6.2f x %s %.2f %.2f", bench::median(ratios), floor.name, bench::quantile(ratios, 0.25),
-                        bench::quantile(ratios, 0.75));
+            for (std::size_t r = 0; r < row.times.size(); ++r)
+                ratios.push_back(row.times[r] / floor.times[r]);
+            std::printf("  %6.2f x %s %.2f %.2f", bench::median(ratios), floor.name,
+                        bench::quantile(ratios, 0.25), bench::quantile(ratios, 0.75));
         }
         std::printf("\n");
     }

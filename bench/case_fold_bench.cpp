@@ -44,7 +44,8 @@ int main() {
         size);
     const std::string mixed = repeat_to(
         "## Reise nach M\u00fcnchen\n- Stra\u00dfe und GR\u00dcSSE, \u00c9t\u00e9 \u00e0 Paris\n"
-        "- \u0394\u03b9\u03ac\u03b2\u03b1\u03c3\u03bc\u03b1 \u039a\u0395\u0399\u039c\u0395\u039d\u039f\u03a3, "
+        "- \u0394\u03b9\u03ac\u03b2\u03b1\u03c3\u03bc\u03b1 "
+        "\u039a\u0395\u0399\u039c\u0395\u039d\u039f\u03a3, "
         "\u041f\u0440\u0438\u0432\u0435\u0442 \u041c\u0418\u0420, \u65e5\u672c\u8a9e\u306e\u30e1\u30e2\n"
         "Plain ASCII words between the others keep the text realistic.\n",
         size);

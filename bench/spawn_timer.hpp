@@ -48,8 +48,9 @@ inline double run_ms(const std::vector<std::string>& args, Accept accept = Accep
     waitpid(pid, &status, 0);
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     posix_spawn_file_actions_destroy(&actions);
-    const bool ok = WIFEXITED(status) && (WEXITSTATUS(status) == 0 ||
-                                          (accept == Accept::success_or_no_match && WEXITSTATUS(status) == 1));
+    const bool ok =
+        WIFEXITED(status) &&
+        (WEXITSTATUS(status) == 0 || (accept == Accept::success_or_no_match && WEXITSTATUS(status) == 1));
     if (!ok) {
         std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
         std::exit(1);

@@ -73,7 +73,8 @@ double median_ms(std::string_view mode, const std::string& note, int runs) {
         const auto t0 = std::chrono::steady_clock::now();
         volatile std::size_t sink = run(mode, note);
         (void)sink;
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     std::ranges::sort(ms);
     return ms[ms.size() / 2];
@@ -99,12 +100,9 @@ int main(int argc, char** argv) {
     const double parse = median_ms("parse", note, runs);
     std::printf("%-34s %9.2f ms  %5.2f parses\n", "cmark parse", parse, 1.0);
     const std::pair<const char*, const char*> rows[] = {
-        {"events", "parse to events (adapter)"},
-        {"section", "append under a heading"},
-        {"text", "append text under a heading"},
-        {"bullet", "append under heading and bullet"},
-        {"remove", "remove a bullet"},
-        {"check", "check a task"},
+        {"events", "parse to events (adapter)"}, {"section", "append under a heading"},
+        {"text", "append text under a heading"}, {"bullet", "append under heading and bullet"},
+        {"remove", "remove a bullet"},           {"check", "check a task"},
     };
     for (const auto& [m, label] : rows) {
         const double t = median_ms(m, note, runs);

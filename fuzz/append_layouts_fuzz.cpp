@@ -17,12 +17,14 @@ using namespace plonte::fuzz;
 
 // Entries that start a paragraph, continue one, open a list, a task, an
 // underline, indented text, a CR LF pair and a heading.
-constexpr std::string_view layout_entries[] = {"plain", "two\nlines", "- new", "[ ] x",
-                                               "===",   "  led",     "a\r\nb", "# H"};
+constexpr std::string_view layout_entries[] = {"plain", "two\nlines", "- new",  "[ ] x",
+                                               "===",   "  led",      "a\r\nb", "# H"};
 
 // Every append parses the note, so a longer note gets fewer scopes: one
 // input stays quick whatever its size.
-std::size_t scope_budget(std::size_t note_size) { return std::clamp<std::size_t>(32'768 / (note_size + 1), 2, 24); }
+std::size_t scope_budget(std::size_t note_size) {
+    return std::clamp<std::size_t>(32'768 / (note_size + 1), 2, 24);
+}
 
 std::vector<Scope> scopes_of(const NoteView& view, Controls& controls) {
     const std::size_t max_scopes = scope_budget(view.body.size());
@@ -34,8 +36,8 @@ std::vector<Scope> scopes_of(const NoteView& view, Controls& controls) {
     for (const Range& item : view.outline.items) {
         if (scopes.size() >= max_scopes) return scopes;
         const Range text = bullet_text_range(view.lines, item);
-        scopes.push_back(Scope{{}, {std::string(view.body.substr(text.start, text.end - text.start))},
-                               BulletIndent::Tab});
+        scopes.push_back(
+            Scope{{}, {std::string(view.body.substr(text.start, text.end - text.start))}, BulletIndent::Tab});
     }
     return scopes;
 }

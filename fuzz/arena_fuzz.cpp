@@ -31,7 +31,8 @@ void run_arena(EditMemory& memory, Controls& controls) {
         check(blocks.intact(k), "a live block lost its bytes");
         if (op % 4 == 2) {
             // Grow by a little (in place when it is the newest) or to any size.
-            const std::size_t size = controls.flag() ? blocks.size(k) + 1 + controls.below(64) : any_size(controls);
+            const std::size_t size =
+                controls.flag() ? blocks.size(k) + 1 + controls.below(64) : any_size(controls);
             check(blocks.resize(k, size), "realloc lost the block's bytes");
         } else {
             blocks.free(k);

@@ -1,7 +1,7 @@
 // The command line: any argument vector either decodes into a command or
 // stops with help, a version or a usage error whose text renders.
-#include "fuzz_input.hpp"
 #include "args/internal.hpp"
+#include "fuzz_input.hpp"
 #include "main/cli/cli.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -29,13 +29,11 @@ const TomlValue* find(const TomlDocument& document, std::string_view key) {
 }
 
 // Every top-level key of `before` but `changed` is in `after` with its value.
-void check_others_kept(const TomlDocument& before, const TomlDocument& after,
-                       std::string_view changed) {
+void check_others_kept(const TomlDocument& before, const TomlDocument& after, std::string_view changed) {
     for (const auto& [name, value] : before.top_level()) {
         if (name == changed) continue;
         const TomlValue* kept = find(after, name);
-        fuzz::check(kept != nullptr && same_value(*kept, value), "another key changed",
-                    after.text());
+        fuzz::check(kept != nullptr && same_value(*kept, value), "another key changed", after.text());
     }
 }
 

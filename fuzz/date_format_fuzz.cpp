@@ -13,16 +13,11 @@ using namespace plonte;
 
 Date pick_date(fuzz::Controls& controls) {
     switch (controls.below(6)) {
-        case 0:
-            return min_date;
-        case 1:
-            return max_date;
-        case 2:
-            return Date{0, 1, 1};
-        case 3:
-            return Date{-1, 12, 31};
-        case 4:
-            return Date{2024, 2, 29};
+        case 0: return min_date;
+        case 1: return max_date;
+        case 2: return Date{0, 1, 1};
+        case 3: return Date{-1, 12, 31};
+        case 4: return Date{2024, 2, 29};
         default: {
             int year = static_cast<int>(controls.next() << 8 | controls.next()) % 19999 - 9999;
             int month = static_cast<int>(controls.below(12)) + 1;
@@ -33,9 +28,7 @@ Date pick_date(fuzz::Controls& controls) {
     }
 }
 
-bool holds_line_break(std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
-}
+bool holds_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 bool holds_unprintable(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
@@ -58,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int round = 0; round < 4; ++round) {
             std::string name = format_date(format, pick_date(controls));
             fuzz::check(!name.empty(), "validated date format rendered nothing");
-            fuzz::check(!holds_line_break(name), "validated date format rendered a line break",
-                        name);
+            fuzz::check(!holds_line_break(name), "validated date format rendered a line break", name);
         }
     } else {
         fuzz::check(!daily.error().message().empty(), "empty day error message");
@@ -68,15 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto stamp = validate_stamp_format(format)) {
         fuzz::check(*stamp == format, "validated stamp format changed");
         for (int round = 0; round < 4; ++round) {
-            DateTime when{pick_date(controls),
-                          TimeOfDay{static_cast<int>(controls.below(24)),
-                                    static_cast<int>(controls.below(60)),
-                                    static_cast<int>(controls.below(61)),
-                                    static_cast<std::int32_t>(controls.next() * 3906250)}};
+            DateTime when{
+                pick_date(controls),
+                TimeOfDay{static_cast<int>(controls.below(24)), static_cast<int>(controls.below(60)),
+                          static_cast<int>(controls.below(61)),
+                          static_cast<std::int32_t>(controls.next() * 3906250)}};
             std::string text = format_stamp(format, when);
             fuzz::check(!text.empty(), "validated stamp format rendered nothing");
-            fuzz::check(!holds_unprintable(text), "validated stamp format rendered an unprintable",
-                        text);
+            fuzz::check(!holds_unprintable(text), "validated stamp format rendered an unprintable", text);
         }
     }
 

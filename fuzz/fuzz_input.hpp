@@ -58,8 +58,7 @@ private:
 // together with the input that caused it.
 [[noreturn]] inline void fail(const char* what, std::string_view detail = {}) {
     std::fprintf(stderr, "fuzz invariant broken: %s\n", what);
-    if (!detail.empty())
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(detail.size()), detail.data());
+    if (!detail.empty()) std::fprintf(stderr, "%.*s\n", static_cast<int>(detail.size()), detail.data());
     std::abort();
 }
 

@@ -43,16 +43,15 @@ void check_parse(std::string_view text) {
 void check_body_kept(std::string_view before, std::string_view after) {
     NoteParts old_parts = parse_note(before);
     NoteParts new_parts = parse_note(after);
-    fuzz::check(new_parts.prefix + new_parts.body == old_parts.prefix + old_parts.body,
-                "body changed", after);
+    fuzz::check(new_parts.prefix + new_parts.body == old_parts.prefix + old_parts.body, "body changed",
+                after);
 }
 
 void check_text_value(std::string_view note, std::string_view key, std::string_view value) {
     auto got = get_property(note, key);
     fuzz::check(got.has_value() && got->has_value(), "set property not found", note);
     const auto* text = (*got)->as_text();
-    fuzz::check(text != nullptr && text->text == value, "set property reads back differently",
-                note);
+    fuzz::check(text != nullptr && text->text == value, "set property reads back differently", note);
 }
 
 // An edit changes only the bytes of the edited property (or, dropping the
@@ -67,10 +66,10 @@ void check_local(std::string_view before, std::string_view after, std::string_vi
     const test_support::Span span = test_support::property_span(before, key);
     const std::size_t tail = before.size() - span.end;
     fuzz::check(after.size() >= span.begin + tail, "the edit cut into other bytes", after);
-    fuzz::check(after.substr(0, span.begin) == before.substr(0, span.begin), "bytes before the property changed",
-                after);
-    fuzz::check(after.substr(after.size() - tail) == before.substr(span.end), "bytes after the property changed",
-                after);
+    fuzz::check(after.substr(0, span.begin) == before.substr(0, span.begin),
+                "bytes before the property changed", after);
+    fuzz::check(after.substr(after.size() - tail) == before.substr(span.end),
+                "bytes after the property changed", after);
     fuzz::check(new_parts.body == old_parts.body, "the edit changed the body", after);
 }
 
@@ -107,8 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(got.has_value() && !got->has_value(), "unset property still there", *unset);
         check_body_kept(note, *unset);
         check_local(note, *unset, key);
-        if (*unset != note)
-            fuzz::check(has_frontmatter(note), "unset changed a note without block");
+        if (*unset != note) fuzz::check(has_frontmatter(note), "unset changed a note without block");
     }
 
     if (auto added = add_list_item(note, key, value)) {
@@ -132,8 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_parse(*removed);
         if (*removed != note) {
             auto items = list_items(*removed, key);
-            fuzz::check(std::ranges::count(items, item) == 0, "removed item still there",
-                        *removed);
+            fuzz::check(std::ranges::count(items, item) == 0, "removed item still there", *removed);
             check_body_kept(note, *removed);
             check_local(note, *removed, key);
         }
@@ -150,8 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (stamped != note) {
             check_text_value(stamped, updated, value);
             check_body_kept(note, stamped);
-            fuzz::check(stamp_note(stamped, true, *stamp) == stamped, "stamping twice differs",
-                        stamped);
+            fuzz::check(stamp_note(stamped, true, *stamp) == stamped, "stamping twice differs", stamped);
         }
     }
     return 0;

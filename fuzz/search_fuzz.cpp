@@ -36,9 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input input(data, size);
     const std::string_view text = input.field(0);
     Controls controls(input.field(2));
-    const std::string_view query = input.has(1) && !input.field(1).empty()
-                                       ? input.field(1)
-                                       : (is_valid_utf8(text) ? cut_query(text, controls) : std::string_view{});
+    const std::string_view query =
+        input.has(1) && !input.field(1).empty()
+            ? input.field(1)
+            : (is_valid_utf8(text) ? cut_query(text, controls) : std::string_view{});
     if (query.empty() || !is_valid_utf8(query)) return 0;
     NoteSearch search(case_fold(query));
     const NoteMatch expected = expected_match(text, query);

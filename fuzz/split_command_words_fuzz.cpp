@@ -8,10 +8,8 @@ namespace {
 std::string shell_quote(std::string_view word) {
     std::string quoted = "'";
     for (char c : word) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
+        if (c == '\'') quoted += "'\\''";
+        else quoted += c;
     }
     return quoted + "'";
 }

@@ -24,7 +24,8 @@ inline std::string prefix_of(std::string_view text, Controls& controls) {
 
 // The note's body, with its line index and outline.
 struct NoteView : test_support::ParsedBody {
-    explicit NoteView(std::string_view note) : ParsedBody(note.substr(body_offset(note))), body(lines.text()) {}
+    explicit NoteView(std::string_view note)
+        : ParsedBody(note.substr(body_offset(note))), body(lines.text()) {}
     std::string_view body;
 
     std::string heading_prefix(Controls& controls) const {
@@ -68,8 +69,7 @@ struct StructureCase {
 
 inline Scope pick_scope(const NoteView& view, Controls& controls) {
     Scope scope;
-    for (std::size_t n = controls.below(3); n > 0; --n)
-        scope.under.push_back(view.heading_prefix(controls));
+    for (std::size_t n = controls.below(3); n > 0; --n) scope.under.push_back(view.heading_prefix(controls));
     for (std::size_t n = controls.below(3); n > 0; --n)
         scope.under_bullet.push_back(view.bullet_prefix(controls));
     scope.bullet_indent = controls.flag() ? BulletIndent::Spaces : BulletIndent::Tab;

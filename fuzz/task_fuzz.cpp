@@ -19,11 +19,10 @@ void check_task(std::string_view note, std::string_view match, const Scope& scop
     check(std::string_view(*result).substr(at + 1) == note.substr(at + 1),
           "task edit changed more than one byte", *result);
     check(at >= body_offset(note), "task edit inside the frontmatter");
-    if (checked)
-        check(note[at] == ' ' && (*result)[at] == 'x', "check wrote the wrong byte", *result);
+    if (checked) check(note[at] == ' ' && (*result)[at] == 'x', "check wrote the wrong byte", *result);
     else
-        check((note[at] == 'x' || note[at] == 'X') && (*result)[at] == ' ',
-              "uncheck wrote the wrong byte", *result);
+        check((note[at] == 'x' || note[at] == 'X') && (*result)[at] == ' ', "uncheck wrote the wrong byte",
+              *result);
     // A bullet path whose prefix runs over the box no longer matches once
     // the box turned; anything else must find the same task again.
     auto path_lost = [](const StructureError& error) {

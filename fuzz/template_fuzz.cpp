@@ -12,12 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Date date{2024, 2, 29};
     switch (controls.below(4)) {
-        case 1:
-            date = min_date;
-            break;
-        case 2:
-            date = max_date;
-            break;
+        case 1: date = min_date; break;
+        case 2: date = max_date; break;
         case 3: {
             int year = static_cast<int>(controls.next() << 8 | controls.next()) % 19999 - 9999;
             int month = static_cast<int>(controls.below(12)) + 1;
@@ -25,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             date = Date{year, month, day};
             break;
         }
-        default:
-            break;
+        default: break;
     }
     TimeOfDay time{static_cast<int>(controls.below(24)), static_cast<int>(controls.below(60)),
                    static_cast<int>(controls.below(61)),

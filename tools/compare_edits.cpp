@@ -140,12 +140,14 @@ struct Random {
     int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
     bool chance(int percent) { return below(100) < percent; }
     template <class T, std::size_t N>
-    const T& pick(const T (&items)[N]) { return items[below(static_cast<int>(N))]; }
+    const T& pick(const T (&items)[N]) {
+        return items[below(static_cast<int>(N))];
+    }
 };
 
 // Few, overlapping words, so that prefixes often match more than once.
-const char* const kWords[] = {"Plan", "Plans", "Log", "Ideas", "Tasks", "Notes", "apple", "apricot",
-                              "Sow", "Herb", "beta", "x", "Plan B", "Log book", "café", "[ ] odd"};
+const char* const kWords[] = {"Plan", "Plans", "Log",  "Ideas", "Tasks",  "Notes",    "apple", "apricot",
+                              "Sow",  "Herb",  "beta", "x",     "Plan B", "Log book", "café",  "[ ] odd"};
 
 std::string words(Random& r) {
     std::string out = r.pick(kWords);
@@ -159,65 +161,66 @@ std::string generated_note(Random& r) {
     const int blocks = 1 + r.below(12);
     for (int b = 0; b < blocks; ++b) {
         switch (r.below(12)) {
-        case 0:
-        case 1:
-        case 2: {  // ATX heading, sometimes indented or closed
-            note += std::string(static_cast<std::size_t>(r.below(3) == 0 ? r.below(4) : 0), ' ');
-            note += std::string(static_cast<std::size_t>(1 + r.below(6)), '#');
-            note += r.chance(5) ? "\n" : " " + words(r) + (r.chance(15) ? " ##" : "") + "\n";
-            break;
-        }
-        case 3:
-        case 4:
-        case 5: {  // list, nested with spaces or tabs, tight or loose
-            const char* const markers[] = {"-", "-", "*", "+", "1.", "2)"};
-            const char* const units[] = {"  ", "    ", "\t", "   "};
-            const std::string marker = r.pick(markers);
-            const std::string unit = r.pick(units);
-            const bool loose = r.chance(25);
-            int depth = 0;
-            for (int items = 1 + r.below(6); items > 0; --items) {
-                std::string line;
-                for (int d = 0; d < depth; ++d) line += unit;
-                line += marker;
-                if (r.chance(5)) {
-                    note += line + "\n";  // empty item
-                } else {
-                    line += r.chance(10) ? "\t" : " ";
-                    const int box = r.below(10);
-                    if (box < 2) line += "[ ] ";
-                    if (box == 2) line += "[x] ";
-                    if (box == 3) line += "[X] ";
-                    note += line + words(r) + "\n";
-                    if (r.chance(10)) note += std::string(static_cast<std::size_t>(2 + depth * 2), ' ') + words(r) + "\n";
-                }
-                if (loose) note += "\n";
-                depth = std::max(0, std::min(depth + r.below(3) - 1, 3));
+            case 0:
+            case 1:
+            case 2: {  // ATX heading, sometimes indented or closed
+                note += std::string(static_cast<std::size_t>(r.below(3) == 0 ? r.below(4) : 0), ' ');
+                note += std::string(static_cast<std::size_t>(1 + r.below(6)), '#');
+                note += r.chance(5) ? "\n" : " " + words(r) + (r.chance(15) ? " ##" : "") + "\n";
+                break;
             }
-            break;
-        }
-        case 6:  // paragraph
-            note += words(r) + "\n";
-            if (r.chance(40)) note += words(r) + "\n";
-            break;
-        case 7: {  // fenced code, sometimes never closed
-            const std::string fence = r.chance(70) ? "```" : "~~~";
-            note += fence + (r.chance(30) ? "md" : "") + "\n- not a bullet\n# not a heading\n";
-            if (r.chance(85)) note += fence + "\n";
-            break;
-        }
-        case 8:  // indented code
-            note += "    - code\n    # code\n";
-            break;
-        case 9:  // block quote
-            note += "> " + words(r) + "\n> - quoted " + words(r) + "\n";
-            break;
-        case 10:  // HTML block
-            note += r.chance(50) ? "<div>\n- inside\n</div>\n" : "<!-- " + words(r) + "\n-->\n";
-            if (r.chance(80)) note += "\n";  // else it runs on over what follows
-            break;
-        default:
-            note += r.chance(50) ? "\n" : "  \n";
+            case 3:
+            case 4:
+            case 5: {  // list, nested with spaces or tabs, tight or loose
+                const char* const markers[] = {"-", "-", "*", "+", "1.", "2)"};
+                const char* const units[] = {"  ", "    ", "\t", "   "};
+                const std::string marker = r.pick(markers);
+                const std::string unit = r.pick(units);
+                const bool loose = r.chance(25);
+                int depth = 0;
+                for (int items = 1 + r.below(6); items > 0; --items) {
+                    std::string line;
+                    for (int d = 0; d < depth; ++d) line += unit;
+                    line += marker;
+                    if (r.chance(5)) {
+                        note += line + "\n";  // empty item
+                    } else {
+                        line += r.chance(10) ? "\t" : " ";
+                        const int box = r.below(10);
+                        if (box < 2) line += "[ ] ";
+                        if (box == 2) line += "[x] ";
+                        if (box == 3) line += "[X] ";
+                        note += line + words(r) + "\n";
+                        if (r.chance(10))
+                            note +=
+                                std::string(static_cast<std::size_t>(2 + depth * 2), ' ') + words(r) + "\n";
+                    }
+                    if (loose) note += "\n";
+                    depth = std::max(0, std::min(depth + r.below(3) - 1, 3));
+                }
+                break;
+            }
+            case 6:  // paragraph
+                note += words(r) + "\n";
+                if (r.chance(40)) note += words(r) + "\n";
+                break;
+            case 7: {  // fenced code, sometimes never closed
+                const std::string fence = r.chance(70) ? "```" : "~~~";
+                note += fence + (r.chance(30) ? "md" : "") + "\n- not a bullet\n# not a heading\n";
+                if (r.chance(85)) note += fence + "\n";
+                break;
+            }
+            case 8:  // indented code
+                note += "    - code\n    # code\n";
+                break;
+            case 9:  // block quote
+                note += "> " + words(r) + "\n> - quoted " + words(r) + "\n";
+                break;
+            case 10:  // HTML block
+                note += r.chance(50) ? "<div>\n- inside\n</div>\n" : "<!-- " + words(r) + "\n-->\n";
+                if (r.chance(80)) note += "\n";  // else it runs on over what follows
+                break;
+            default: note += r.chance(50) ? "\n" : "  \n";
         }
         if (r.chance(30)) note += "\n";
     }
@@ -234,7 +237,8 @@ std::vector<Input> folder_inputs(const std::vector<std::string>& folders) {
             if (entry.is_regular_file() && entry.path().extension() == ".md") files.push_back(entry.path());
         std::sort(files.begin(), files.end());
         for (std::size_t i = 0; i < files.size(); ++i)
-            inputs.push_back({"f" + std::to_string(f + 1) + "." + std::to_string(i + 1), read_file(files[i])});
+            inputs.push_back(
+                {"f" + std::to_string(f + 1) + "." + std::to_string(i + 1), read_file(files[i])});
     }
     return inputs;
 }
@@ -289,7 +293,8 @@ void scan(const std::string& note, std::vector<Mark>& headings, std::vector<Mark
             Mark h;
             std::string title = rstrip(rest.substr(std::min(hashes + 1, rest.size())));
             const std::size_t close = title.find_last_not_of('#');
-            if (close != std::string::npos && close + 1 < title.size() && (title[close] == ' ' || title[close] == '\t'))
+            if (close != std::string::npos && close + 1 < title.size() &&
+                (title[close] == ' ' || title[close] == '\t'))
                 title = rstrip(title.substr(0, close));
             h.text = title.substr(std::min(title.find_first_not_of(" \t"), title.size()));
             h.prefixes = prefixes_of(h.text);
@@ -308,7 +313,8 @@ void scan(const std::string& note, std::vector<Mark>& headings, std::vector<Mark
             marker = 1;
         } else {
             while (marker < rest.size() && marker < 9 && rest[marker] >= '0' && rest[marker] <= '9') ++marker;
-            if (marker == 0 || marker == rest.size() || (rest[marker] != '.' && rest[marker] != ')')) continue;
+            if (marker == 0 || marker == rest.size() || (rest[marker] != '.' && rest[marker] != ')'))
+                continue;
             ++marker;
         }
         if (marker < rest.size() && rest[marker] != ' ' && rest[marker] != '\t') continue;
@@ -333,9 +339,21 @@ void scan(const std::string& note, std::vector<Mark>& headings, std::vector<Mark
 }
 
 const char* const kEntries[] = {
-    "plain text",        "- item",       "- [ ] task", "first line\nsecond line", "- a\n- b",
-    "  - led by spaces", "\t- led by tab", "# x",       "```",                    "> quote",
-    "    indented",      " \t ",          "one\r\ntwo", "* [x] done\n  - child",  "1. numbered",
+    "plain text",
+    "- item",
+    "- [ ] task",
+    "first line\nsecond line",
+    "- a\n- b",
+    "  - led by spaces",
+    "\t- led by tab",
+    "# x",
+    "```",
+    "> quote",
+    "    indented",
+    " \t ",
+    "one\r\ntwo",
+    "* [x] done\n  - child",
+    "1. numbered",
 };
 
 enum class Op { Append, Remove, Check, Uncheck };
@@ -374,7 +392,9 @@ void for_each_case(const Input& input, const std::function<void(const Case&)>& r
             if (at == h) return true;
         return h < 0;
     };
-    auto id_of = [](std::size_t index, std::size_t prefix) { return std::to_string(index) + "." + std::to_string(prefix); };
+    auto id_of = [](std::size_t index, std::size_t prefix) {
+        return std::to_string(index) + "." + std::to_string(prefix);
+    };
 
     struct Path {
         std::string id;
@@ -391,7 +411,9 @@ void for_each_case(const Input& input, const std::function<void(const Case&)>& r
             const Mark& parent = headings[static_cast<std::size_t>(mark.parent)];
             if (!parent.prefixes.empty())
                 paths.push_back({id_of(static_cast<std::size_t>(mark.parent), 0) + "+" + id_of(h, 0),
-                                 {parent.prefixes[0], mark.prefixes[0]}, static_cast<int>(h), true});
+                                 {parent.prefixes[0], mark.prefixes[0]},
+                                 static_cast<int>(h),
+                                 true});
         }
     }
 
@@ -449,10 +471,14 @@ std::expected<std::string, std::string> apply(const Input& input, const Case& c)
     try {
         std::expected<std::string, plonte::StructureError> result;
         switch (c.op) {
-        case Op::Append: result = plonte::append_entry(input.text, c.text, c.scope); break;
-        case Op::Remove: result = plonte::remove_bullet(input.text, c.text, c.scope); break;
-        case Op::Check: result = plonte::test_support::task_edited(input.text, c.text, c.scope, true); break;
-        case Op::Uncheck: result = plonte::test_support::task_edited(input.text, c.text, c.scope, false); break;
+            case Op::Append: result = plonte::append_entry(input.text, c.text, c.scope); break;
+            case Op::Remove: result = plonte::remove_bullet(input.text, c.text, c.scope); break;
+            case Op::Check:
+                result = plonte::test_support::task_edited(input.text, c.text, c.scope, true);
+                break;
+            case Op::Uncheck:
+                result = plonte::test_support::task_edited(input.text, c.text, c.scope, false);
+                break;
         }
         if (result) return *std::move(result);
         return std::unexpected(result.error().message());
@@ -536,7 +562,8 @@ int main(int argc, char** argv) {
     std::vector<Input> inputs;
     if (!commonmark.empty()) inputs = commonmark_inputs(commonmark);
     Random random{seed};
-    for (long n = 0; n < notes; ++n) inputs.push_back({"gen" + std::to_string(n + 1), generated_note(random)});
+    for (long n = 0; n < notes; ++n)
+        inputs.push_back({"gen" + std::to_string(n + 1), generated_note(random)});
     for (Input& input : folder_inputs(folders)) inputs.push_back(std::move(input));
 
     for (int signal : {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL}) std::signal(signal, on_crash);
@@ -557,14 +584,16 @@ int main(int argc, char** argv) {
     }
 
     std::string out;
-    for (std::size_t i = static_cast<std::size_t>(part); i < inputs.size(); i += static_cast<std::size_t>(parts)) {
+    for (std::size_t i = static_cast<std::size_t>(part); i < inputs.size();
+         i += static_cast<std::size_t>(parts)) {
         for_each_case(inputs[i], [&](const Case& c) {
             std::snprintf(current_case, sizeof current_case, "%s", c.id.c_str());
             const auto result = apply(inputs[i], c);
             out += c.id;
             if (result) {
                 char hash[24];
-                std::snprintf(hash, sizeof hash, "\tok %016llx\n", static_cast<unsigned long long>(fnv1a(*result)));
+                std::snprintf(hash, sizeof hash, "\tok %016llx\n",
+                              static_cast<unsigned long long>(fnv1a(*result)));
                 out += hash;
             } else {
                 out += "\terr " + escaped(result.error()) + "\n";

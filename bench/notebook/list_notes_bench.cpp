@@ -32,13 +32,14 @@ void generate(const std::filesystem::path& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::filesystem::path root = std::filesystem::path(bench::scratch_argument(argc, argv)) / "notebook";
+    const std::filesystem::path root =
+        std::filesystem::path(bench::scratch_argument(argc, argv)) / "notebook";
     if (!std::filesystem::exists(root)) generate(root);
     const plonte::Notebook notebook = plonte::open_notebook(root.string()).value();
 
     std::size_t listed = 0;
-    const double ours =
-        bench::median_call_time<std::milli>(runs, [&](int) { listed = plonte::list_notes(notebook).value().size(); });
+    const double ours = bench::median_call_time<std::milli>(
+        runs, [&](int) { listed = plonte::list_notes(notebook).value().size(); });
     const std::string command = "find '" + root.string() + "' -name '*.md' | LC_ALL=C sort > /dev/null";
     const double find_sort = bench::median_call_time<std::milli>(runs, [&](int) {
         if (std::system(command.c_str()) != 0) std::fputs("find | sort failed\n", stderr);

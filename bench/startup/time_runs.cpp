@@ -48,9 +48,10 @@ int main(int argc, char** argv) {
         }
     }
     if (argc < first + 2) {
-        std::fprintf(stderr,
-                     "usage: time_runs [--no-match-ok] [--peak] [--spread] [--sum] [--restore PRISTINE TARGET] RUNS "
-                     "PROGRAM [ARGS...] [:: PROGRAM [ARGS...]]...\n");
+        std::fprintf(
+            stderr,
+            "usage: time_runs [--no-match-ok] [--peak] [--spread] [--sum] [--restore PRISTINE TARGET] RUNS "
+            "PROGRAM [ARGS...] [:: PROGRAM [ARGS...]]...\n");
         return 2;
     }
     const int runs = std::max(1, std::atoi(argv[first]));

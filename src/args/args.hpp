@@ -79,7 +79,7 @@ struct ArgValues {
 
 struct Matches {
     std::vector<ArgValues> args = {};  // only arguments that were given
-    std::string subcommand_name;  // empty: none chosen
+    std::string subcommand_name;       // empty: none chosen
     std::unique_ptr<Matches> subcommand;
 
     // Move the values of an argument out. Asking for another type than the
@@ -94,7 +94,7 @@ struct Stop {
     enum class Kind { ShortHelp, LongHelp, Version, BareHelp, UsageError };
     Kind kind = Kind::UsageError;
     std::vector<const Command*> path = {};  // the root first, the command concerned last
-    bool help_of_help = false;         // `help help`: the page of the help subcommand
+    bool help_of_help = false;              // `help help`: the page of the help subcommand
     std::string message = {};               // UsageError: the text after "error: "
     std::vector<std::string> context = {};  // UsageError: lines printed under the message
     std::vector<std::string> tips = {};     // UsageError: "tip: ..." lines

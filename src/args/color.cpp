@@ -41,11 +41,11 @@ bool use_color(int fd) {
 
 int stop_stream(const Stop& stop) {
     switch (stop.kind) {
-    case Stop::Kind::ShortHelp:
-    case Stop::Kind::LongHelp:
-    case Stop::Kind::Version: return STDOUT_FILENO;
-    case Stop::Kind::BareHelp:
-    case Stop::Kind::UsageError: return STDERR_FILENO;
+        case Stop::Kind::ShortHelp:
+        case Stop::Kind::LongHelp:
+        case Stop::Kind::Version: return STDOUT_FILENO;
+        case Stop::Kind::BareHelp:
+        case Stop::Kind::UsageError: return STDERR_FILENO;
     }
     return STDERR_FILENO;
 }

@@ -133,12 +133,14 @@ std::expected<Matches, Stop> LevelParser::run(std::span<const std::string_view> 
         }
         if (!command_.subcommands.empty()) {
             if (only_positional) return fail(unexpected_argument(path_, token, false, true));
-            if (token == "help" && !find_subcommand(command_, token)) return help_subcommand(tokens.subspan(i + 1));
+            if (token == "help" && !find_subcommand(command_, token))
+                return help_subcommand(tokens.subspan(i + 1));
             const Command* sub = find_subcommand(command_, token);
             if (!sub) {
                 const auto names = subcommand_names(command_);
                 std::vector<std::string> tips;
-                if (std::string tip = similar_tip("subcommand", "", token, names); !tip.empty()) tips.push_back(tip);
+                if (std::string tip = similar_tip("subcommand", "", token, names); !tip.empty())
+                    tips.push_back(tip);
                 return fail(error(path_, "unrecognized subcommand " + quoted(token), {}, std::move(tips)));
             }
             auto sub_matches = LevelParser(*sub, path_).run(tokens.subspan(i + 1));
@@ -196,7 +198,8 @@ std::optional<Stop> LevelParser::option(std::span<const std::string_view> tokens
     if (!arg) return unexpected_argument(path_, token, pending_positional() != nullptr);
     if (attached) return add_value(*arg, *attached);
     const bool has_next = i + 1 < tokens.size();
-    if (has_next && (arg->allow_hyphen || !looks_like_option(tokens[i + 1]))) return add_value(*arg, tokens[++i]);
+    if (has_next && (arg->allow_hyphen || !looks_like_option(tokens[i + 1])))
+        return add_value(*arg, tokens[++i]);
     std::vector<std::string> tips;
     if (has_next)
         tips.push_back("to pass " + quoted(tokens[i + 1]) + " as a value, use '--" + std::string(name) + "=" +
@@ -209,8 +212,8 @@ std::optional<Stop> LevelParser::add_value(const Arg& arg, std::string_view valu
     if (arg.type == ValueType::Text && !is_valid_utf8(value))
         return error(path_, "invalid UTF-8 was detected in the value of '" + arg_label(arg) + "'");
     if (!arg.possible_values.empty()) {
-        const bool known = std::ranges::any_of(arg.possible_values,
-                                               [&](const PossibleValue& p) { return p.name == value; });
+        const bool known =
+            std::ranges::any_of(arg.possible_values, [&](const PossibleValue& p) { return p.name == value; });
         if (!known) {
             std::vector<std::string_view> names;
             std::string list;
@@ -226,7 +229,8 @@ std::optional<Stop> LevelParser::add_value(const Arg& arg, std::string_view valu
     }
     for (ArgValues& given : matches_.args) {
         if (given.id != arg.id) continue;
-        if (!arg.repeatable) return error(path_, "the argument '" + arg_label(arg) + "' cannot be used multiple times");
+        if (!arg.repeatable)
+            return error(path_, "the argument '" + arg_label(arg) + "' cannot be used multiple times");
         given.values.emplace_back(value);
         return std::nullopt;
     }
@@ -241,7 +245,8 @@ std::expected<Matches, Stop> LevelParser::help_subcommand(std::span<const std::s
         // `-h` asks for the page of the `help` being run, which belongs to
         // this level; a further `help` names the one of the command reached.
         const bool own_help = token == "-h" || token == "--help";
-        const bool nested_help = token == "help" && !current.subcommands.empty() && !find_subcommand(current, token);
+        const bool nested_help =
+            token == "help" && !current.subcommands.empty() && !find_subcommand(current, token);
         if (!own_help && !nested_help && looks_like_option(token))
             return std::unexpected(unexpected_argument(path_, token, false));
         if (own_help || nested_help) {
@@ -253,9 +258,11 @@ std::expected<Matches, Stop> LevelParser::help_subcommand(std::span<const std::s
         if (!sub) {
             std::vector<std::string> tips;
             if (!current.subcommands.empty())
-                if (std::string tip = similar_tip("subcommand", "", token, subcommand_names(current)); !tip.empty())
+                if (std::string tip = similar_tip("subcommand", "", token, subcommand_names(current));
+                    !tip.empty())
                     tips.push_back(tip);
-            return std::unexpected(error(path, "unrecognized subcommand " + quoted(token), {}, std::move(tips)));
+            return std::unexpected(
+                error(path, "unrecognized subcommand " + quoted(token), {}, std::move(tips)));
         }
         path.push_back(sub);
     }
@@ -279,8 +286,8 @@ std::optional<Stop> LevelParser::check() const {
             if (const auto at = given_at(id)) present.emplace_back(*at, id);
         if (present.size() < 2) continue;
         std::ranges::sort(present);
-        return error(path_, "the argument '" + arg_label(arg_by_id(present[1].second)) + "' cannot be used with '" +
-                                arg_label(arg_by_id(present[0].second)) + "'");
+        return error(path_, "the argument '" + arg_label(arg_by_id(present[1].second)) +
+                                "' cannot be used with '" + arg_label(arg_by_id(present[0].second)) + "'");
     }
     std::vector<std::string> missing;
     for (const Arg& arg : command_.args)
@@ -299,7 +306,8 @@ std::optional<Stop> LevelParser::check() const {
     return std::nullopt;
 }
 
-std::vector<ArgValues>::iterator find_values(std::vector<ArgValues>& args, std::string_view id, ValueType type) {
+std::vector<ArgValues>::iterator find_values(std::vector<ArgValues>& args, std::string_view id,
+                                             ValueType type) {
     const auto it = std::ranges::find(args, id, &ArgValues::id);
     if (it != args.end() && it->type != type) internal_error("argument value asked for with the wrong type");
     return it;
@@ -311,10 +319,8 @@ std::string arg_label(const Arg& arg) {
     std::string label;
     if (!arg.positional())
         label = "--" + std::string(arg.long_name) + " <" + std::string(arg.value_name) + ">";
-    else if (arg.required)
-        label = "<" + std::string(arg.value_name) + ">";
-    else
-        label = "[" + std::string(arg.value_name) + "]";
+    else if (arg.required) label = "<" + std::string(arg.value_name) + ">";
+    else label = "[" + std::string(arg.value_name) + "]";
     if (arg.positional() && arg.repeatable) label += "...";
     return label;
 }

@@ -38,8 +38,8 @@ std::string command_path(const std::vector<const Command*>& path) {
 std::string usage_line(const std::vector<const Command*>& path, const Style& style) {
     const Command& command = *path.back();
     std::string line = style.literal(command_path(path));
-    const bool has_optional_option = std::ranges::any_of(
-        command.args, [](const Arg& arg) { return !arg.positional() && !arg.required; });
+    const bool has_optional_option =
+        std::ranges::any_of(command.args, [](const Arg& arg) { return !arg.positional() && !arg.required; });
     if (has_optional_option) line += " [OPTIONS]";
     for (const Arg& arg : command.args)
         if (!arg.positional() && arg.required) line += " " + arg_label(arg);
@@ -53,7 +53,8 @@ std::string usage_line(const std::vector<const Command*>& path, const Style& sty
 bool has_long_help(const Command& command) {
     if (!command.long_about.empty()) return true;
     return std::ranges::any_of(command.args, [](const Arg& arg) {
-        return std::ranges::any_of(arg.possible_values, [](const PossibleValue& p) { return !p.help.empty(); });
+        return std::ranges::any_of(arg.possible_values,
+                                   [](const PossibleValue& p) { return !p.help.empty(); });
     });
 }
 
@@ -99,7 +100,8 @@ std::size_t widest(const std::vector<Row>& rows) {
 
 std::string help_page(const std::vector<const Command*>& path, bool long_form, const Style& style) {
     const Command& command = *path.back();
-    const std::string_view text = long_form && !command.long_about.empty() ? command.long_about : command.about;
+    const std::string_view text =
+        long_form && !command.long_about.empty() ? command.long_about : command.about;
     std::string out;
     if (!text.empty()) out += std::string(text) + "\n\n";
     out += usage_line(path, style);
@@ -111,10 +113,8 @@ std::string help_page(const std::vector<const Command*>& path, bool long_form, c
     std::vector<Row> arguments, options;
     for (const Arg& arg : command.args) {
         const auto* values = arg.possible_values.empty() ? nullptr : &arg.possible_values;
-        if (arg.positional())
-            arguments.push_back({arg_label(arg), arg.help, values});
-        else
-            options.push_back({"    " + arg_label(arg), arg.help, values});
+        if (arg.positional()) arguments.push_back({arg_label(arg), arg.help, values});
+        else options.push_back({"    " + arg_label(arg), arg.help, values});
     }
     const bool more = has_long_help(command);
     options.push_back({"-h, --help", more ? (long_form ? "Print help (see a summary with '-h')"
@@ -157,13 +157,14 @@ std::string error_text(const Stop& stop, const Style& style) {
 std::string render(const Stop& stop, bool color) {
     const Style style{color};
     switch (stop.kind) {
-    case Stop::Kind::ShortHelp:
-    case Stop::Kind::BareHelp: return help_page(stop.path, false, style);
-    case Stop::Kind::LongHelp:
-        return stop.help_of_help ? help_of_help_page(stop.path, style) : help_page(stop.path, true, style);
-    case Stop::Kind::Version:
-        return std::string(stop.path.back()->name) + " " + std::string(stop.path.back()->version) + "\n";
-    case Stop::Kind::UsageError: return error_text(stop, style);
+        case Stop::Kind::ShortHelp:
+        case Stop::Kind::BareHelp: return help_page(stop.path, false, style);
+        case Stop::Kind::LongHelp:
+            return stop.help_of_help ? help_of_help_page(stop.path, style)
+                                     : help_page(stop.path, true, style);
+        case Stop::Kind::Version:
+            return std::string(stop.path.back()->name) + " " + std::string(stop.path.back()->version) + "\n";
+        case Stop::Kind::UsageError: return error_text(stop, style);
     }
     return {};
 }

@@ -48,8 +48,7 @@ std::expected<std::string, ConfigError> file_to_replace(const std::string& path)
         if (auto real = canonical_path(current)) return *real;
         auto text = link_text(current);
         if (!text) return current;
-        if (++links == max_links)
-            return fail(ConfigError::Write{path, "too many levels of links"});
+        if (++links == max_links) return fail(ConfigError::Write{path, "too many levels of links"});
         current = text->starts_with('/') ? *text : join_path(parent_path(current), *text);
     }
 }

@@ -123,9 +123,8 @@ struct ConfigError {
 
     std::variant<Read, InvalidToml, UnknownKey, MachineScoped, InNotebook, NotString, NotAbsolute,
                  EmptyEditor, EditorSyntax, NotRelative, EmptyDailyFolder, EmptyDailyTemplate,
-                 BadDailyDateFormat, NotBool, BadStampKey, BadStampFormat, NotStringArray,
-                 ExcludeNotRelative, ExcludeEmpty, ExcludeOutside, BadBulletIndent, NotADirectory,
-                 Create, Write, Lock>
+                 BadDailyDateFormat, NotBool, BadStampKey, BadStampFormat, NotStringArray, ExcludeNotRelative,
+                 ExcludeEmpty, ExcludeOutside, BadBulletIndent, NotADirectory, Create, Write, Lock>
         kind;
 
     // The message text. InvalidToml's ends with the reader's multi-line

@@ -38,18 +38,14 @@ struct MessageOf {
     std::string operator()(const E::NotRelative& e) const {
         return quoted_key(e.key) + " must be a relative path, got " + quoted_value(e.value);
     }
-    std::string operator()(const E::EmptyDailyFolder&) const {
-        return "`daily-folder` must not be empty";
-    }
+    std::string operator()(const E::EmptyDailyFolder&) const { return "`daily-folder` must not be empty"; }
     std::string operator()(const E::EmptyDailyTemplate&) const {
         return "`daily-template` must not be empty";
     }
     std::string operator()(const E::BadDailyDateFormat& e) const {
         return "`daily-date-format`: " + e.error.message();
     }
-    std::string operator()(const E::NotBool& e) const {
-        return quoted_key(e.key) + " must be true or false";
-    }
+    std::string operator()(const E::NotBool& e) const { return quoted_key(e.key) + " must be true or false"; }
     std::string operator()(const E::BadStampKey& e) const {
         return quoted_key(e.key) + ": " + e.error.message();
     }
@@ -66,8 +62,7 @@ struct MessageOf {
         return "`stamp-exclude` entries must not be empty";
     }
     std::string operator()(const E::ExcludeOutside& e) const {
-        return "`stamp-exclude` entries must name a place inside the notebook, got " +
-               quoted_value(e.value);
+        return "`stamp-exclude` entries must name a place inside the notebook, got " + quoted_value(e.value);
     }
     std::string operator()(const E::BadBulletIndent&) const {
         return "`bullet-indent` must be \"tab\" or \"spaces\"";

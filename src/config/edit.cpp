@@ -38,15 +38,14 @@ Result store(const std::string& settings_file, ConfigKey key, const std::string&
 
 // Settings files are UTF-8 text; a value that is not cannot be stored.
 Result store_text(const std::string& settings_file, ConfigKey key, std::string_view value) {
-    if (!is_valid_utf8(value))
-        return fail(ConfigError::Write{settings_file, "the value is not valid UTF-8"});
+    if (!is_valid_utf8(value)) return fail(ConfigError::Write{settings_file, "the value is not valid UTF-8"});
     return store(settings_file, key, toml_string_text(value));
 }
 
 bool is_white_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
 }
 
 std::string_view trim_white_space(std::string_view text) {
@@ -66,8 +65,7 @@ std::string_view trim_white_space(std::string_view text) {
 // A comma-separated list. Every item counts, the empty ones too; items are
 // stored as typed (trimmed) and normalized again at each load.
 Result store_path_list(const std::string& settings_file, ConfigKey key, std::string_view value) {
-    if (!is_valid_utf8(value))
-        return fail(ConfigError::Write{settings_file, "the value is not valid UTF-8"});
+    if (!is_valid_utf8(value)) return fail(ConfigError::Write{settings_file, "the value is not valid UTF-8"});
     std::vector<std::string> items;
     for (std::size_t pos = 0;;) {
         const std::size_t comma = std::min(value.find(',', pos), value.size());

@@ -26,8 +26,7 @@ std::expected<void, ConfigError> check_absolute_notebook(std::string_view text) 
 std::expected<void, ConfigError> check_notebook_folder(std::string_view absolute_path) {
     const std::string path(absolute_path);
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return fail(ConfigError::NotADirectory{path});
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(ConfigError::NotADirectory{path});
     return {};
 }
 
@@ -42,20 +41,17 @@ std::expected<void, ConfigError> check_property_key(std::string_view text) {
     return check_stamp_key(key, text);
 }
 
-constexpr Key text(ConfigKey key, std::optional<std::string> Config::*field, ValueCheck check,
-                   Form form) {
+constexpr Key text(ConfigKey key, std::optional<std::string> Config::*field, ValueCheck check, Form form) {
     return {key, Key::Text{field, check, check, form}};
 }
 
 constexpr std::array<Key, all_config_keys.size()> descriptors = {{
-    {ConfigKey::DefaultNotebook, Key::Text{&Config::default_notebook, check_absolute_notebook,
-                                           check_notebook_folder, Form::Path}},
+    {ConfigKey::DefaultNotebook,
+     Key::Text{&Config::default_notebook, check_absolute_notebook, check_notebook_folder, Form::Path}},
     text(ConfigKey::Editor, &Config::editor, check_editor, Form::Text),
     text(ConfigKey::DailyFolder, &Config::daily_folder, check_path<validate_daily_folder>, Form::Path),
-    text(ConfigKey::DailyDateFormat, &Config::daily_date_format, check_daily_date_format,
-         Form::Format),
-    text(ConfigKey::DailyTemplate, &Config::daily_template, check_path<validate_daily_template>,
-         Form::Path),
+    text(ConfigKey::DailyDateFormat, &Config::daily_date_format, check_daily_date_format, Form::Format),
+    text(ConfigKey::DailyTemplate, &Config::daily_template, check_path<validate_daily_template>, Form::Path),
     {ConfigKey::Stamp, Key::Flag{&Config::stamp}},
     text(ConfigKey::StampCreatedKey, &Config::stamp_created_key,
          check_property_key<ConfigKey::StampCreatedKey>, Form::Text),
@@ -89,12 +85,14 @@ constexpr bool same_field(const Key& a, const Key& b) {
         },
         a.value, b.value);
 }
-static_assert([] {
-    for (std::size_t i = 0; i < descriptors.size(); ++i)
-        for (std::size_t j = i + 1; j < descriptors.size(); ++j)
-            if (same_field(descriptors[i], descriptors[j])) return false;
-    return true;
-}(), "no two keys fill the same field");
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < descriptors.size(); ++i)
+            for (std::size_t j = i + 1; j < descriptors.size(); ++j)
+                if (same_field(descriptors[i], descriptors[j])) return false;
+        return true;
+    }(),
+    "no two keys fill the same field");
 
 }  // namespace
 

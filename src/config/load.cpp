@@ -37,8 +37,7 @@ std::expected<void, ConfigError> apply_key(Config& config, ConfigKey key, const 
                 if (value.type != TomlValue::Type::Boolean) return fail(ConfigError::NotBool{name});
                 config.*kind.field = value.boolean;
             } else if constexpr (std::is_same_v<Kind, Descriptor::PathList>) {
-                if (value.type != TomlValue::Type::Array)
-                    return fail(ConfigError::NotStringArray{name});
+                if (value.type != TomlValue::Type::Array) return fail(ConfigError::NotStringArray{name});
                 std::vector<std::string> entries;
                 for (const TomlValue& element : value.elements) {
                     if (element.type != TomlValue::Type::String)
@@ -76,8 +75,7 @@ std::expected<TomlDocument, ConfigError> read_toml_document(const std::string& p
     auto bytes = read_file(path);
     if (!bytes) return fail(ConfigError::Read{path, std::move(bytes.error())});
     if (!*bytes) return TomlDocument();
-    if (!is_valid_utf8(**bytes))
-        return fail(ConfigError::Read{path, "stream did not contain valid UTF-8"});
+    if (!is_valid_utf8(**bytes)) return fail(ConfigError::Read{path, "stream did not contain valid UTF-8"});
     auto document = TomlDocument::parse(std::move(**bytes));
     if (!document) return fail(ConfigError::InvalidToml{path, std::move(document.error())});
     return std::move(*document);
@@ -92,8 +90,7 @@ std::expected<Config, ConfigError> load_config_file(const std::string& path, boo
         if (notebook_scope && key && is_machine_scoped(*key))
             return fail(ConfigError::MachineScoped{path, name});
         if (!key) return fail(ConfigError::UnknownKey{name, path});
-        if (auto applied = apply_key(config, *key, value); !applied)
-            return std::unexpected(applied.error());
+        if (auto applied = apply_key(config, *key, value); !applied) return std::unexpected(applied.error());
     }
     return config;
 }

@@ -32,8 +32,7 @@ TomlValue to_value(const toml::node& node) {
             break;
         case toml::node_type::array:
             value.type = TomlValue::Type::Array;
-            for (const toml::node& element : *node.as_array())
-                value.elements.push_back(to_value(element));
+            for (const toml::node& element : *node.as_array()) value.elements.push_back(to_value(element));
             break;
         case toml::node_type::table: value.type = TomlValue::Type::Table; break;
         case toml::node_type::none: internal_error("TOML reader returned an empty node");
@@ -105,10 +104,12 @@ TomlParseError error_at(std::string_view text, std::size_t line, std::size_t col
 }
 
 TomlParseError error_at_offset(std::string_view text, std::size_t offset, std::string description) {
-    const std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
+    const std::size_t line =
+        1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
     const std::size_t line_begin = text.rfind('\n', offset == 0 ? 0 : offset - 1);
     const std::size_t begin = line_begin == std::string_view::npos || offset == 0 ? 0 : line_begin + 1;
-    return error_at(text, line, 1 + characters_in(text.substr(begin, offset - begin)), 1, std::move(description));
+    return error_at(text, line, 1 + characters_in(text.substr(begin, offset - begin)), 1,
+                    std::move(description));
 }
 
 // The reader quotes a key it refuses as written, cut only where its own
@@ -125,14 +126,16 @@ std::string shown_description(std::string_view description) {
     }
     if (open == std::string_view::npos) return terminal_safe(description, false);
     std::size_t close = description.size();
-    for (const std::string_view after_key : {"'", "' as table", "' as array-of-tables", "' into existing inline table"}) {
+    for (const std::string_view after_key :
+         {"'", "' as table", "' as array-of-tables", "' into existing inline table"}) {
         if (description.size() - open > after_key.size() && description.ends_with(after_key)) {
             close = description.size() - after_key.size();
             break;
         }
     }
     std::string out = terminal_safe(description.substr(0, open), false);
-    out += message_text(description.substr(open + 1, close - open - 1), "'", TextForm::Plain, kMessageTextStart);
+    out +=
+        message_text(description.substr(open + 1, close - open - 1), "'", TextForm::Plain, kMessageTextStart);
     if (close < description.size()) out += terminal_safe(description.substr(close + 1), false);
     return out;
 }
@@ -179,10 +182,9 @@ struct Splice {
 };
 
 std::string apply_splices(std::string_view text, std::vector<Splice> splices) {
-    std::sort(splices.begin(), splices.end(),
-              [](const Splice& a, const Splice& b) {
-                  return a.begin != b.begin ? a.begin < b.begin : a.end < b.end;
-              });
+    std::sort(splices.begin(), splices.end(), [](const Splice& a, const Splice& b) {
+        return a.begin != b.begin ? a.begin < b.begin : a.end < b.end;
+    });
     std::string out;
     std::size_t pos = 0;
     for (const Splice& s : splices) {
@@ -270,8 +272,7 @@ std::string TomlParseError::message() const {
     }
     const std::string number = std::to_string(*line);
     const std::string gutter(number.size() + 1, ' ');
-    std::string out = "TOML parse error at line " + number + ", column " +
-                      std::to_string(*column) + "\n";
+    std::string out = "TOML parse error at line " + number + ", column " + std::to_string(*column) + "\n";
     out += gutter + "|\n";
     const ShownLine shown = shown_line(line_text, *column, span);
     out += number + " | " + shown.text + "\n";
@@ -286,7 +287,8 @@ std::expected<TomlDocument, TomlParseError> TomlDocument::parse(std::string text
     TomlDocument document;
     if (const auto deep = find_toml_depth_fault(text))
         return std::unexpected(error_at_offset(text, *deep,
-                                               "exceeded maximum nesting depth of " + std::to_string(toml_max_depth) +
+                                               "exceeded maximum nesting depth of " +
+                                                   std::to_string(toml_max_depth) +
                                                    " (every key part, array and inline table is one level)"));
     toml::table root;
     try {
@@ -301,8 +303,7 @@ std::expected<TomlDocument, TomlParseError> TomlDocument::parse(std::string text
         if (node == nullptr) internal_error("settings layout names a key the reader did not see");
         document.top_level_.emplace_back(item.first_name, to_value(*node));
     }
-    if (document.top_level_.size() != root.size())
-        internal_error("settings layout missed a top-level key");
+    if (document.top_level_.size() != root.size()) internal_error("settings layout missed a top-level key");
     document.text_ = std::move(text);
     return document;
 }

@@ -6,10 +6,10 @@
 
 #include <cstddef>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -58,14 +58,14 @@ struct TomlParseError {
 struct TomlItem {
     enum class Kind { Pair, Header };
     Kind kind = Kind::Pair;
-    std::string first_name;  // the first part of the key, unescaped
-    bool dotted = false;     // the pair's key or the header has further parts
-    std::size_t decor_begin = 0;  // comment and blank lines directly above
-    std::size_t begin = 0;        // start of the item's first line
-    std::size_t after_equals = 0; // pair: just after "="
-    std::size_t content_end = 0;  // end of the item's last line, before its line ending
-    std::size_t end = 0;          // after that line ending
-    std::size_t section_end = 0;  // header: end of the table's own lines; pair: `end`
+    std::string first_name;        // the first part of the key, unescaped
+    bool dotted = false;           // the pair's key or the header has further parts
+    std::size_t decor_begin = 0;   // comment and blank lines directly above
+    std::size_t begin = 0;         // start of the item's first line
+    std::size_t after_equals = 0;  // pair: just after "="
+    std::size_t content_end = 0;   // end of the item's last line, before its line ending
+    std::size_t end = 0;           // after that line ending
+    std::size_t section_end = 0;   // header: end of the table's own lines; pair: `end`
 };
 
 class TomlDocument {

@@ -114,8 +114,8 @@ std::size_t Scanner::skip_bare(std::size_t pos) const {
     const std::size_t start = pos;
     auto is_end = [this](std::size_t p) {
         const char c = at(p);
-        return p >= text.size() || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' ||
-               c == ']' || c == '}' || c == '#';
+        return p >= text.size() || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ']' ||
+               c == '}' || c == '#';
     };
     auto is_digit = [this](std::size_t p) { return at(p) >= '0' && at(p) <= '9'; };
     while (!is_end(pos)) ++pos;

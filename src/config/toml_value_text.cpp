@@ -64,8 +64,7 @@ std::string escaped(std::string_view text, bool multiline) {
 std::string multiline(std::string_view delimiter, std::string_view text, std::string_view body) {
     // A line feed right after the opening delimiter is dropped by readers.
     const bool has_line_feed = text.find('\n') != std::string_view::npos;
-    return std::string(delimiter) + (has_line_feed ? "\n" : "") + std::string(body) +
-           std::string(delimiter);
+    return std::string(delimiter) + (has_line_feed ? "\n" : "") + std::string(body) + std::string(delimiter);
 }
 
 }  // namespace
@@ -80,8 +79,7 @@ std::string toml_string_text(std::string_view text) {
         return "'" + std::string(text) + "'";
     if (!control && !backslash && !has_run_of_three(text, '"'))
         return multiline("\"\"\"", text, escaped(text, true));
-    if (!control && !has_run_of_three(text, '\''))
-        return multiline("'''", text, text);
+    if (!control && !has_run_of_three(text, '\'')) return multiline("'''", text, text);
     if (!line_feed) return "\"" + escaped(text, false) + "\"";
     return multiline("\"\"\"", text, escaped(text, true));
 }

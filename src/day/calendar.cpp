@@ -6,15 +6,13 @@
 namespace plonte {
 
 bool is_valid_date(int year, int month, int day) {
-    return year >= min_date.year && year <= max_date.year && month >= 1 && month <= 12 &&
-           day >= 1 && day <= calendar::days_in_month(year, month);
+    return year >= min_date.year && year <= max_date.year && month >= 1 && month <= 12 && day >= 1 &&
+           day <= calendar::days_in_month(year, month);
 }
 
 namespace calendar {
 
-bool is_leap_year(int year) {
-    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
+bool is_leap_year(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 int days_in_month(int year, int month) {
     static constexpr int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -31,8 +29,7 @@ std::int64_t days_from_civil(Date date) {
     const std::int64_t year_of_era = y - era * 400;
     const std::int64_t m = date.month;
     const std::int64_t day_of_year = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + date.day - 1;
-    const std::int64_t day_of_era =
-        year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+    const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
     return era * 146097 + day_of_era - 719468;
 }
 
@@ -42,8 +39,7 @@ Date civil_from_days(std::int64_t days) {
     const std::int64_t day_of_era = days - era * 146097;
     const std::int64_t year_of_era =
         (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-    const std::int64_t day_of_year =
-        day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
     const std::int64_t mp = (5 * day_of_year + 2) / 153;
     const int day = static_cast<int>(day_of_year - (153 * mp + 2) / 5 + 1);
     const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);

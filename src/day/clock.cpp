@@ -23,13 +23,10 @@ DateTime now_local() {
     }
     return DateTime{
         Date{static_cast<int>(year), local.tm_mon + 1, local.tm_mday},
-        TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec,
-                  static_cast<std::int32_t>(now.tv_nsec)},
+        TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, static_cast<std::int32_t>(now.tv_nsec)},
     };
 }
 
-Date today_local() {
-    return now_local().date;
-}
+Date today_local() { return now_local().date; }
 
 }  // namespace plonte

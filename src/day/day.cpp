@@ -16,9 +16,7 @@ constexpr Date date_sample{2001, 2, 3};
 constexpr DateTime stamp_sample{Date{2001, 2, 3}, TimeOfDay{4, 5, 6, 0}};
 
 // A format comes from a settings file, a date from the command line.
-std::string quoted(std::string_view text) {
-    return message_text(text, "\"");
-}
+std::string quoted(std::string_view text) { return message_text(text, "\""); }
 
 bool has_unprintable(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();) {
@@ -66,23 +64,19 @@ std::string fmt_day_error(const DayError& error) {
                    ": expected today, yesterday, tomorrow, or YYYY-MM-DD (" + error.detail + ")";
         case Kind::InvalidDateFormat:
             return "date format " + quoted(error.text) + " is invalid: " + error.detail;
-        case Kind::EmptyFileName:
-            return "date format " + quoted(error.text) + " renders an empty file name";
+        case Kind::EmptyFileName: return "date format " + quoted(error.text) + " renders an empty file name";
         case Kind::LineBreakInFileName:
             return "date format " + quoted(error.text) + " renders a line break into a file name";
         case Kind::InvalidStampFormat:
             return "timestamp format " + quoted(error.text) + " is invalid: " + error.detail;
-        case Kind::EmptyStamp:
-            return "timestamp format " + quoted(error.text) + " renders nothing";
+        case Kind::EmptyStamp: return "timestamp format " + quoted(error.text) + " renders nothing";
         case Kind::UnprintableStamp:
             return "timestamp format " + quoted(error.text) + " renders an unprintable character";
     }
     internal_error("unknown DayError kind");
 }
 
-std::string DayError::message() const {
-    return fmt_day_error(*this);
-}
+std::string DayError::message() const { return fmt_day_error(*this); }
 
 std::expected<Date, DayError> parse_day(std::string_view text, Date today) {
     if (text == "today") {
@@ -103,18 +97,18 @@ std::expected<Date, DayError> parse_day(std::string_view text, Date today) {
 }
 
 std::expected<std::string, DayError> validate_date_format(std::string_view format) {
-    return validate_format(format, {strftime::Record{date_sample, std::nullopt}, DayError::Kind::InvalidDateFormat,
-                                    DayError::Kind::EmptyFileName, DayError::Kind::LineBreakInFileName,
-                                    [](std::string_view rendered) {
+    return validate_format(format, {strftime::Record{date_sample, std::nullopt},
+                                    DayError::Kind::InvalidDateFormat, DayError::Kind::EmptyFileName,
+                                    DayError::Kind::LineBreakInFileName, [](std::string_view rendered) {
                                         return rendered.find_first_of("\r\n") == std::string_view::npos;
                                     }});
 }
 
 std::expected<std::string, DayError> validate_stamp_format(std::string_view format) {
-    return validate_format(format, {strftime::Record{stamp_sample.date, stamp_sample.time},
-                                    DayError::Kind::InvalidStampFormat, DayError::Kind::EmptyStamp,
-                                    DayError::Kind::UnprintableStamp,
-                                    [](std::string_view rendered) { return !has_unprintable(rendered); }});
+    return validate_format(
+        format, {strftime::Record{stamp_sample.date, stamp_sample.time}, DayError::Kind::InvalidStampFormat,
+                 DayError::Kind::EmptyStamp, DayError::Kind::UnprintableStamp,
+                 [](std::string_view rendered) { return !has_unprintable(rendered); }});
 }
 
 std::string format_date(std::string_view format, Date date) {
@@ -133,12 +127,8 @@ std::string format_stamp(std::string_view format, const DateTime& date_time) {
     return std::move(*rendered);
 }
 
-std::string default_daily_date_format() {
-    return "%Y-%m-%d";
-}
+std::string default_daily_date_format() { return "%Y-%m-%d"; }
 
-std::string default_stamp_format() {
-    return "%Y-%m-%dT%H:%M:%S";
-}
+std::string default_stamp_format() { return "%Y-%m-%dT%H:%M:%S"; }
 
 }  // namespace plonte

@@ -38,13 +38,13 @@ inline constexpr Date max_date{9999, 12, 31};
 
 struct DayError {
     enum class Kind {
-        InvalidDate,         // text = the --date value, detail = parse fault
-        InvalidDateFormat,   // text = format, detail = format fault
-        EmptyFileName,       // text = format
-        LineBreakInFileName, // text = format
-        InvalidStampFormat,  // text = format, detail = format fault
-        EmptyStamp,          // text = format
-        UnprintableStamp,    // text = format
+        InvalidDate,          // text = the --date value, detail = parse fault
+        InvalidDateFormat,    // text = format, detail = format fault
+        EmptyFileName,        // text = format
+        LineBreakInFileName,  // text = format
+        InvalidStampFormat,   // text = format, detail = format fault
+        EmptyStamp,           // text = format
+        UnprintableStamp,     // text = format
     };
     Kind kind;
     std::string text;

@@ -33,10 +33,9 @@ void append_number(std::string& out, std::int64_t value, int width, char default
     } else if (pad == Pad::Zero) {
         fill = '0';
     }
-    const std::size_t padding =
-        pad == Pad::None || digits.size() >= static_cast<std::size_t>(width)
-            ? 0
-            : static_cast<std::size_t>(width) - digits.size();
+    const std::size_t padding = pad == Pad::None || digits.size() >= static_cast<std::size_t>(width)
+                                    ? 0
+                                    : static_cast<std::size_t>(width) - digits.size();
     if (fill == ' ') {
         out.append(padding, ' ');
     }
@@ -53,9 +52,7 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
 
-std::int64_t floor_mod(std::int64_t a, std::int64_t b) {
-    return a - floor_div(a, b) * b;
-}
+std::int64_t floor_mod(std::int64_t a, std::int64_t b) { return a - floor_div(a, b) * b; }
 
 bool needs_time(char directive) {
     return std::string_view("HkIlPpMSRTXrcf").find(directive) != std::string_view::npos;
@@ -135,9 +132,7 @@ std::expected<std::string, std::string> render(std::string_view format, const Re
             case 'C': append_number(out, floor_div(date.year, 100), 2, '0', pad); break;
             case 'y': append_number(out, floor_mod(date.year, 100), 2, '0', pad); break;
             case 'G': append_number(out, calendar::iso_week(date).year, 4, '0', pad); break;
-            case 'g':
-                append_number(out, floor_mod(calendar::iso_week(date).year, 100), 2, '0', pad);
-                break;
+            case 'g': append_number(out, floor_mod(calendar::iso_week(date).year, 100), 2, '0', pad); break;
             case 'V': append_number(out, calendar::iso_week(date).week, 2, '0', pad); break;
             case 'm': append_number(out, date.month, 2, '0', pad); break;
             case 'd': append_number(out, date.day, 2, '0', pad); break;
@@ -163,7 +158,9 @@ std::expected<std::string, std::string> render(std::string_view format, const Re
             case 'b':
             case 'h': out += month_names[static_cast<std::size_t>(date.month - 1)].substr(0, 3); break;
             case 'B': out += month_names[static_cast<std::size_t>(date.month - 1)]; break;
-            case 'a': out += weekday_names[static_cast<std::size_t>(calendar::weekday(date))].substr(0, 3); break;
+            case 'a':
+                out += weekday_names[static_cast<std::size_t>(calendar::weekday(date))].substr(0, 3);
+                break;
             case 'A': out += weekday_names[static_cast<std::size_t>(calendar::weekday(date))]; break;
             case 'H': append_number(out, time.hour, 2, '0', pad); break;
             case 'k': append_number(out, time.hour, 2, ' ', pad); break;
@@ -180,8 +177,7 @@ std::expected<std::string, std::string> render(std::string_view format, const Re
             default: {
                 // Show the whole character, not just its first byte.
                 const DecodedChar c = decode_utf8_at(format, i);
-                return std::unexpected("unknown directive %" +
-                                       message_text(format.substr(i, c.length)));
+                return std::unexpected("unknown directive %" + message_text(format.substr(i, c.length)));
             }
         }
     }
@@ -190,9 +186,7 @@ std::expected<std::string, std::string> render(std::string_view format, const Re
 
 namespace {
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads at most `max_digits` digits at `pos`; nothing when there is none.
 std::optional<int> read_number(std::string_view text, std::size_t& pos, std::size_t max_digits) {

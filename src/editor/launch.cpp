@@ -21,17 +21,14 @@ namespace {
 
 std::string_view signal_name(int signal_number) {
     static constexpr std::array<std::pair<int, std::string_view>, 31> names = {{
-        {SIGHUP, "SIGHUP"},       {SIGINT, "SIGINT"},       {SIGQUIT, "SIGQUIT"},
-        {SIGILL, "SIGILL"},       {SIGTRAP, "SIGTRAP"},     {SIGABRT, "SIGABRT"},
-        {SIGBUS, "SIGBUS"},       {SIGFPE, "SIGFPE"},       {SIGKILL, "SIGKILL"},
-        {SIGUSR1, "SIGUSR1"},     {SIGSEGV, "SIGSEGV"},     {SIGUSR2, "SIGUSR2"},
-        {SIGPIPE, "SIGPIPE"},     {SIGALRM, "SIGALRM"},     {SIGTERM, "SIGTERM"},
-        {SIGSTKFLT, "SIGSTKFLT"}, {SIGCHLD, "SIGCHLD"},     {SIGCONT, "SIGCONT"},
-        {SIGSTOP, "SIGSTOP"},     {SIGTSTP, "SIGTSTP"},     {SIGTTIN, "SIGTTIN"},
-        {SIGTTOU, "SIGTTOU"},     {SIGURG, "SIGURG"},       {SIGXCPU, "SIGXCPU"},
-        {SIGXFSZ, "SIGXFSZ"},     {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"},
-        {SIGWINCH, "SIGWINCH"},   {SIGIO, "SIGIO"},         {SIGPWR, "SIGPWR"},
-        {SIGSYS, "SIGSYS"},
+        {SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},       {SIGQUIT, "SIGQUIT"}, {SIGILL, "SIGILL"},
+        {SIGTRAP, "SIGTRAP"}, {SIGABRT, "SIGABRT"},     {SIGBUS, "SIGBUS"},   {SIGFPE, "SIGFPE"},
+        {SIGKILL, "SIGKILL"}, {SIGUSR1, "SIGUSR1"},     {SIGSEGV, "SIGSEGV"}, {SIGUSR2, "SIGUSR2"},
+        {SIGPIPE, "SIGPIPE"}, {SIGALRM, "SIGALRM"},     {SIGTERM, "SIGTERM"}, {SIGSTKFLT, "SIGSTKFLT"},
+        {SIGCHLD, "SIGCHLD"}, {SIGCONT, "SIGCONT"},     {SIGSTOP, "SIGSTOP"}, {SIGTSTP, "SIGTSTP"},
+        {SIGTTIN, "SIGTTIN"}, {SIGTTOU, "SIGTTOU"},     {SIGURG, "SIGURG"},   {SIGXCPU, "SIGXCPU"},
+        {SIGXFSZ, "SIGXFSZ"}, {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"}, {SIGWINCH, "SIGWINCH"},
+        {SIGIO, "SIGIO"},     {SIGPWR, "SIGPWR"},       {SIGSYS, "SIGSYS"},
     }};
     for (const auto& [number, name] : names) {
         if (number == signal_number) {
@@ -115,19 +112,18 @@ std::string fmt_editor_error(const EditorError& error) {
         case Kind::NotConfigured:
             return "no editor configured: set the `editor` config key or the VISUAL or EDITOR "
                    "environment variable";
-        case Kind::CannotParse:
-            return "cannot parse editor command: " + SplitError{}.message();
+        case Kind::CannotParse: return "cannot parse editor command: " + SplitError{}.message();
         case Kind::CannotRun:
-            return "cannot run editor " + message_text(error.program, "`") + ": " + os_error_text(error.os_error);
+            return "cannot run editor " + message_text(error.program, "`") + ": " +
+                   os_error_text(error.os_error);
         case Kind::Failed:
-            return "editor " + message_text(error.program, "`") + " failed: " + exit_status_text(error.wait_status);
+            return "editor " + message_text(error.program, "`") +
+                   " failed: " + exit_status_text(error.wait_status);
     }
     internal_error("unknown EditorError kind");
 }
 
-std::string EditorError::message() const {
-    return fmt_editor_error(*this);
-}
+std::string EditorError::message() const { return fmt_editor_error(*this); }
 
 std::expected<void, EditorError> run_editor(std::string_view file_path,
                                             std::optional<std::string_view> editor_command) {

@@ -18,19 +18,13 @@ enum class State {
 };
 
 // Only tab, line feed and space; a carriage return is an ordinary character.
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n';
-}
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 }  // namespace
 
-std::string fmt_split_error(const SplitError&) {
-    return "missing closing quote";
-}
+std::string fmt_split_error(const SplitError&) { return "missing closing quote"; }
 
-std::string SplitError::message() const {
-    return fmt_split_error(*this);
-}
+std::string SplitError::message() const { return fmt_split_error(*this); }
 
 std::expected<std::vector<std::string>, SplitError> split_command_words(std::string_view text) {
     std::vector<std::string> words;
@@ -118,22 +112,16 @@ std::expected<std::vector<std::string>, SplitError> split_command_words(std::str
     }
     switch (state) {
         case State::BetweenWords:
-        case State::InComment:
-            break;
-        case State::InWord:
-            words.push_back(std::move(word));
-            break;
-        case State::BackslashBeforeWord:
-            words.emplace_back("\\");
-            break;
+        case State::InComment: break;
+        case State::InWord: words.push_back(std::move(word)); break;
+        case State::BackslashBeforeWord: words.emplace_back("\\"); break;
         case State::BackslashInWord:
             word += '\\';
             words.push_back(std::move(word));
             break;
         case State::InSingleQuotes:
         case State::InDoubleQuotes:
-        case State::BackslashInDoubleQuotes:
-            return std::unexpected(SplitError{});
+        case State::BackslashInDoubleQuotes: return std::unexpected(SplitError{});
     }
     return words;
 }

@@ -61,8 +61,7 @@ PropertyValue read_flow_list(std::string_view value) {
     while (true) {
         if (rest.front() == '\'' || rest.front() == '"') {
             const std::string_view after = rest.substr(1);
-            auto quoted =
-                rest.front() == '\'' ? parse_single_quoted(after) : parse_double_quoted(after);
+            auto quoted = rest.front() == '\'' ? parse_single_quoted(after) : parse_double_quoted(after);
             if (!quoted) return opaque();
             items.push_back(std::move(quoted->text));
             rest = after.substr(quoted->consumed);
@@ -105,27 +104,22 @@ PropertyValue read_block_list(const std::vector<std::string_view>& contents) {
     return PropertyValue{PropertyValue::List{std::move(items)}};
 }
 
-PropertyValue read_value(std::string_view value_part,
-                         const std::vector<std::string_view>& continuation) {
+PropertyValue read_value(std::string_view value_part, const std::vector<std::string_view>& continuation) {
     const std::string_view value = trim_blanks(value_part);
     if (!continuation.empty()) return value.empty() ? read_block_list(continuation) : opaque();
     if (value.empty()) return PropertyValue{PropertyValue::Text{}};
     if (value.front() == '[') return read_flow_list(value);
-    if (auto text = parse_scalar(value))
-        return PropertyValue{PropertyValue::Text{std::move(*text)}};
+    if (auto text = parse_scalar(value)) return PropertyValue{PropertyValue::Text{std::move(*text)}};
     return opaque();
 }
 
 }  // namespace
 
 std::optional<KeyValueParts> split_key_value(std::string_view content) {
-    for (std::size_t i = content.find(':'); i != std::string_view::npos;
-         i = content.find(':', i + 1)) {
-        if (i + 1 == content.size())
-            return KeyValueParts{std::string(content.substr(0, i)), std::string()};
+    for (std::size_t i = content.find(':'); i != std::string_view::npos; i = content.find(':', i + 1)) {
+        if (i + 1 == content.size()) return KeyValueParts{std::string(content.substr(0, i)), std::string()};
         if (is_blank(content[i + 1]))
-            return KeyValueParts{std::string(content.substr(0, i)),
-                                 std::string(content.substr(i + 2))};
+            return KeyValueParts{std::string(content.substr(0, i)), std::string(content.substr(i + 2))};
     }
     return std::nullopt;
 }

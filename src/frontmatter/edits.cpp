@@ -18,14 +18,12 @@ std::unexpected<FrontmatterError> foreign_block() {
 }
 
 // The checks every writing operation runs before looking at the note.
-std::expected<void, FrontmatterError> validate_key_and_value(std::string_view key,
-                                                             std::string_view value) {
+std::expected<void, FrontmatterError> validate_key_and_value(std::string_view key, std::string_view value) {
     if (auto ok = validate_property_key(key); !ok) return ok;
     return validate_property_value(value);
 }
 
-bool reads_as_list(std::string_view text, std::string_view key,
-                   const std::vector<std::string>& items) {
+bool reads_as_list(std::string_view text, std::string_view key, const std::vector<std::string>& items) {
     const NoteParts parts = parse_note_head(text).parts;
     if (!parts.frontmatter) return false;
     const auto found = find_property(parts.frontmatter->entries, key);
@@ -38,17 +36,14 @@ bool reads_as_list(std::string_view text, std::string_view key,
 // the list is written in flow form instead, so that the edit reads back.
 // Only the block is rendered and read back: the body cannot change where the
 // block ends, so it is joined on once the form is chosen.
-std::string render_list_edit(NoteHead head, std::string_view key,
-                             const std::vector<std::string>& items) {
+std::string render_list_edit(NoteHead head, std::string_view key, const std::vector<std::string>& items) {
     FrontmatterBlock& block = *head.parts.frontmatter;
     const std::string_view eol = block_line_ending(block);
     NoteParts block_form = head.parts;
     upsert_property(*block_form.frontmatter, make_list_property(key, items, eol));
-    if (reads_as_list(render_note(block_form), key, items))
-        return render_note_head(block_form, head.body);
+    if (reads_as_list(render_note(block_form), key, items)) return render_note_head(block_form, head.body);
     upsert_property(block, make_flow_list_property(key, items, eol));
-    if (reads_as_list(render_note(head.parts), key, items))
-        return render_note_head(head.parts, head.body);
+    if (reads_as_list(render_note(head.parts), key, items)) return render_note_head(head.parts, head.body);
     return render_note_head(block_form, head.body);
 }
 
@@ -90,8 +85,7 @@ void upsert_property(FrontmatterBlock& block, BlockEntry property) {
     block.entries.push_back(std::move(property));
 }
 
-std::vector<BlockEntry> remove_properties_named(std::vector<BlockEntry> entries,
-                                                std::string_view key) {
+std::vector<BlockEntry> remove_properties_named(std::vector<BlockEntry> entries, std::string_view key) {
     std::erase_if(entries, [&](const BlockEntry& entry) {
         const auto* property = entry.as_property();
         return property && property->key == key;
@@ -99,8 +93,7 @@ std::vector<BlockEntry> remove_properties_named(std::vector<BlockEntry> entries,
     return entries;
 }
 
-std::vector<std::string> list_items_except(const std::vector<std::string>& items,
-                                           std::string_view item) {
+std::vector<std::string> list_items_except(const std::vector<std::string>& items, std::string_view item) {
     std::vector<std::string> kept;
     for (const std::string& i : items)
         if (i != item) kept.push_back(i);
@@ -120,21 +113,18 @@ std::expected<std::optional<PropertyValue>, FrontmatterError> get_property(std::
     return (*found)->value;
 }
 
-std::expected<std::string, FrontmatterError> set_property(std::string_view text,
-                                                          std::string_view key,
+std::expected<std::string, FrontmatterError> set_property(std::string_view text, std::string_view key,
                                                           std::string_view value) {
     if (auto ok = validate_key_and_value(key, value); !ok) return std::unexpected(ok.error());
     NoteHead head = parse_note_head(text);
     FrontmatterBlock& block = get_or_insert_block(head.parts);
     if (is_foreign_block(block.entries)) return foreign_block();
-    if (auto found = find_property(block.entries, key); !found)
-        return std::unexpected(found.error());
+    if (auto found = find_property(block.entries, key); !found) return std::unexpected(found.error());
     upsert_property(block, make_text_property(key, value, block_line_ending(block)));
     return render_note_head(head.parts, head.body);
 }
 
-std::expected<std::string, FrontmatterError> unset_property(std::string_view text,
-                                                            std::string_view key) {
+std::expected<std::string, FrontmatterError> unset_property(std::string_view text, std::string_view key) {
     if (auto ok = validate_property_key(key); !ok) return std::unexpected(ok.error());
     NoteHead head = parse_note_head(text);
     if (!head.parts.frontmatter) return std::string(text);
@@ -150,8 +140,7 @@ std::expected<std::string, FrontmatterError> unset_property(std::string_view tex
     return render_note_head(head.parts, head.body);
 }
 
-std::expected<std::string, FrontmatterError> add_list_item(std::string_view text,
-                                                           std::string_view key,
+std::expected<std::string, FrontmatterError> add_list_item(std::string_view text, std::string_view key,
                                                            std::string_view item) {
     if (auto ok = validate_key_and_value(key, item); !ok) return std::unexpected(ok.error());
     NoteHead head = parse_note_head(text);
@@ -165,8 +154,7 @@ std::expected<std::string, FrontmatterError> add_list_item(std::string_view text
     return render_list_edit(std::move(head), key, list);
 }
 
-std::expected<std::string, FrontmatterError> remove_list_item(std::string_view text,
-                                                              std::string_view key,
+std::expected<std::string, FrontmatterError> remove_list_item(std::string_view text, std::string_view key,
                                                               std::string_view item) {
     if (auto ok = validate_key_and_value(key, item); !ok) return std::unexpected(ok.error());
     NoteHead head = parse_note_head(text);

@@ -81,8 +81,7 @@ struct FrontmatterError {
         bool operator==(const NotAList&) const = default;
     };
 
-    std::variant<InvalidKey, MultilineValue, ForeignBlock, UnprintableValue, DuplicateKey, Opaque,
-                 NotAList>
+    std::variant<InvalidKey, MultilineValue, ForeignBlock, UnprintableValue, DuplicateKey, Opaque, NotAList>
         kind;
 
     // The user-facing message.
@@ -100,16 +99,12 @@ std::expected<void, FrontmatterError> validate_property_key(std::string_view key
 
 std::expected<std::optional<PropertyValue>, FrontmatterError> get_property(std::string_view text,
                                                                            std::string_view key);
-std::expected<std::string, FrontmatterError> set_property(std::string_view text,
-                                                          std::string_view key,
+std::expected<std::string, FrontmatterError> set_property(std::string_view text, std::string_view key,
                                                           std::string_view value);
-std::expected<std::string, FrontmatterError> unset_property(std::string_view text,
-                                                            std::string_view key);
-std::expected<std::string, FrontmatterError> add_list_item(std::string_view text,
-                                                           std::string_view key,
+std::expected<std::string, FrontmatterError> unset_property(std::string_view text, std::string_view key);
+std::expected<std::string, FrontmatterError> add_list_item(std::string_view text, std::string_view key,
                                                            std::string_view item);
-std::expected<std::string, FrontmatterError> remove_list_item(std::string_view text,
-                                                              std::string_view key,
+std::expected<std::string, FrontmatterError> remove_list_item(std::string_view text, std::string_view key,
                                                               std::string_view item);
 
 // ---- Stamping ---------------------------------------------------------------
@@ -136,8 +131,7 @@ private:
 };
 
 std::expected<Stamp, FrontmatterError> validate_stamp(std::string_view created_key,
-                                                      std::string_view updated_key,
-                                                      std::string_view value);
+                                                      std::string_view updated_key, std::string_view value);
 
 // Applies the stamp to the text about to be written. `had_block`: the note
 // existed and had a block before this write. Never fails: when the stamp

@@ -33,8 +33,8 @@ constexpr std::string_view trim_leading_blanks(std::string_view s) {
 // The Unicode White_Space property.
 constexpr bool is_unicode_whitespace(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
 }
 
 // True when some well-formed character of `s` satisfies `pred`; ill-formed
@@ -147,8 +147,7 @@ bool value_needs_quoting(std::string_view text);
 // Plain when possible, else double-quoted with backslash and quote escaped.
 std::string format_property_value(std::string_view text);
 // "{key}: {value}{eol}".
-BlockEntry make_text_property(std::string_view key, std::string_view value,
-                              std::string_view line_ending);
+BlockEntry make_text_property(std::string_view key, std::string_view value, std::string_view line_ending);
 // "{key}:{eol}" and "  - {item}{eol}" per item; "{key}: []{eol}" when empty.
 BlockEntry make_list_property(std::string_view key, const std::vector<std::string>& items,
                               std::string_view line_ending);
@@ -171,11 +170,8 @@ std::expected<std::optional<std::vector<std::string>>, FrontmatterError> get_lis
 // Replaces the first property with the entry's key in place, else appends
 // the entry after the block's last entry.
 void upsert_property(FrontmatterBlock& block, BlockEntry property);
-std::vector<BlockEntry> remove_properties_named(std::vector<BlockEntry> entries,
-                                                std::string_view key);
-std::vector<std::string> list_items_except(const std::vector<std::string>& items,
-                                           std::string_view item);
-
+std::vector<BlockEntry> remove_properties_named(std::vector<BlockEntry> entries, std::string_view key);
+std::vector<std::string> list_items_except(const std::vector<std::string>& items, std::string_view item);
 
 // ---- Block entries ----------------------------------------------------------
 

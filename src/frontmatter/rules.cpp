@@ -49,11 +49,9 @@ std::expected<void, FrontmatterError> validate_property_key(std::string_view key
 
 std::expected<void, FrontmatterError> validate_property_value(std::string_view value) {
     if (value.find_first_of("\r\n") != std::string_view::npos)
-        return std::unexpected(
-            FrontmatterError{FrontmatterError::MultilineValue{std::string(value)}});
+        return std::unexpected(FrontmatterError{FrontmatterError::MultilineValue{std::string(value)}});
     if (has_value_unprintable(value))
-        return std::unexpected(
-            FrontmatterError{FrontmatterError::UnprintableValue{std::string(value)}});
+        return std::unexpected(FrontmatterError{FrontmatterError::UnprintableValue{std::string(value)}});
     return {};
 }
 
@@ -74,13 +72,10 @@ std::string fmt_frontmatter_error(const FrontmatterError& error) {
                 return std::string("the frontmatter is a single value, not properties");
             },
             [&](const E::UnprintableValue& e) {
-                return "property values cannot hold unprintable characters, got " +
-                       escaped(e.value);
+                return "property values cannot hold unprintable characters, got " + escaped(e.value);
             },
             [&](const E::DuplicateKey& e) { return "multiple properties named " + quoted(e.key); },
-            [&](const E::Opaque& e) {
-                return "property " + quoted(e.key) + " is not a text or list value";
-            },
+            [&](const E::Opaque& e) { return "property " + quoted(e.key) + " is not a text or list value"; },
             [&](const E::NotAList& e) { return "property " + quoted(e.key) + " is not a list"; },
         },
         error.kind);

@@ -12,14 +12,10 @@ std::optional<char32_t> hex_code_point(std::string_view digits) {
     char32_t cp = 0;
     for (const char c : digits) {
         int v;
-        if (c >= '0' && c <= '9')
-            v = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            v = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            v = c - 'A' + 10;
-        else
-            return std::nullopt;
+        if (c >= '0' && c <= '9') v = c - '0';
+        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+        else return std::nullopt;
         cp = cp * 16 + static_cast<char32_t>(v);
     }
     return cp;
@@ -119,8 +115,7 @@ std::optional<std::string> parse_scalar(std::string_view text) {
         if (!quoted || quoted->consumed != rest.size()) return std::nullopt;
         return std::move(quoted->text);
     }
-    if (text.empty() || value_needs_quoting(text) || has_value_unprintable(text))
-        return std::nullopt;
+    if (text.empty() || value_needs_quoting(text) || has_value_unprintable(text)) return std::nullopt;
     return std::string(text);
 }
 

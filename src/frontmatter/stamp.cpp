@@ -20,8 +20,7 @@ Slot stamp_slot(const std::vector<BlockEntry>& entries, std::string_view key) {
 }  // namespace
 
 std::expected<Stamp, FrontmatterError> validate_stamp(std::string_view created_key,
-                                                      std::string_view updated_key,
-                                                      std::string_view value) {
+                                                      std::string_view updated_key, std::string_view value) {
     if (auto ok = validate_property_key(created_key); !ok) return std::unexpected(ok.error());
     if (auto ok = validate_property_key(updated_key); !ok) return std::unexpected(ok.error());
     if (auto ok = validate_property_value(value); !ok) return std::unexpected(ok.error());

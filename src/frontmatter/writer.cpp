@@ -39,8 +39,7 @@ std::string format_property_value(std::string_view text) {
     return double_quoted(text);
 }
 
-BlockEntry make_text_property(std::string_view key, std::string_view value,
-                              std::string_view line_ending) {
+BlockEntry make_text_property(std::string_view key, std::string_view value, std::string_view line_ending) {
     std::string line;
     line.append(key).append(": ").append(format_property_value(value)).append(line_ending);
     return BlockEntry{BlockEntry::Property{
@@ -57,8 +56,8 @@ BlockEntry make_list_property(std::string_view key, const std::vector<std::strin
         for (const std::string& item : items)
             lines.push_back("  - " + format_property_value(item) + std::string(line_ending));
     }
-    return BlockEntry{BlockEntry::Property{
-        std::string(key), PropertyValue{PropertyValue::List{items}}, std::move(lines)}};
+    return BlockEntry{
+        BlockEntry::Property{std::string(key), PropertyValue{PropertyValue::List{items}}, std::move(lines)}};
 }
 
 BlockEntry make_flow_list_property(std::string_view key, const std::vector<std::string>& items,
@@ -72,8 +71,8 @@ BlockEntry make_flow_list_property(std::string_view key, const std::vector<std::
     }
     line += "]";
     line += line_ending;
-    return BlockEntry{BlockEntry::Property{std::string(key),
-                                           PropertyValue{PropertyValue::List{items}}, {line}}};
+    return BlockEntry{
+        BlockEntry::Property{std::string(key), PropertyValue{PropertyValue::List{items}}, {line}}};
 }
 
 }  // namespace plonte

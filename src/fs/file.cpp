@@ -78,7 +78,8 @@ std::expected<void, int> read_all_into(int fd, std::string& out) {
         // a size, is still read to its end.
         std::size_t size = 0;
         struct stat st {};
-        if (!asked_size && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) size = static_cast<std::size_t>(st.st_size);
+        if (!asked_size && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+            size = static_cast<std::size_t>(st.st_size);
         asked_size = true;
         const std::size_t have = out.size();
         want = size >= have ? size + 1 : have + have / 2;
@@ -150,8 +151,7 @@ int make_folders(const std::string& folder) {
 std::expected<std::string, int> canonical_path(const std::string& path) {
     // The system would stop at a NUL byte and look at a shorter path.
     if (path.find('\0') != std::string::npos) return std::unexpected(EINVAL);
-    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                                &std::free);
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
     if (!resolved) return std::unexpected(errno);
     return std::string(resolved.get());
 }

@@ -40,8 +40,8 @@ std::expected<void, ReplaceFailure> replace_file(const Replacement& how, std::st
     // A leftover of an interrupted write.
     ::unlinkat(how.folder, temp_name.c_str(), 0);
 
-    FileDescriptor temp(::openat(how.folder, temp_name.c_str(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+    FileDescriptor temp(
+        ::openat(how.folder, temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
     if (!temp) return failed(Step::Temp, errno);
     TempFile made(how.folder, temp_name);
     if (existed && ::fchmod(temp.get(), old.st_mode & 07777) != 0) return failed(Step::Temp, errno);

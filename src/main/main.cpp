@@ -25,26 +25,26 @@ constexpr bool kHasNoArm = false;
 // alternative without an arm of its own does not compile, even where an arm
 // of a base class or a conversion would take it.
 int dispatch(const Command& command) {
-    return std::visit(
-        Overloaded{
-            [](const Command::Config& c) { return run_config_command(c.command); },
-            [](const Command::Path& c) { return run_path_command(c); },
-            [](const Command::Read& c) { return run_read_command(c); },
-            [](const Command::List& c) { return run_list_command(c); },
-            [](const Command::Search& c) { return run_search_command(c); },
-            [](const Command::Open& c) { return run_open_command(c); },
-            [](const Command::New& c) { return run_new_command(c); },
-            [](const Command::Append& c) { return run_append_command(c); },
-            [](const Command::Remove& c) { return run_remove_command(c); },
-            [](const Command::Check& c) { return run_check_command(c, true); },
-            [](const Command::Uncheck& c) { return run_check_command(c, false); },
-            [](const Command::Frontmatter& c) { return run_frontmatter_command(c.command); },
-            []<class Other>(const Other&) -> int {
-                static_assert(kHasNoArm<Other>, "every alternative of Command has an arm of its own");
-                return 1;
-            },
-        },
-        command.value);
+    return std::visit(Overloaded{
+                          [](const Command::Config& c) { return run_config_command(c.command); },
+                          [](const Command::Path& c) { return run_path_command(c); },
+                          [](const Command::Read& c) { return run_read_command(c); },
+                          [](const Command::List& c) { return run_list_command(c); },
+                          [](const Command::Search& c) { return run_search_command(c); },
+                          [](const Command::Open& c) { return run_open_command(c); },
+                          [](const Command::New& c) { return run_new_command(c); },
+                          [](const Command::Append& c) { return run_append_command(c); },
+                          [](const Command::Remove& c) { return run_remove_command(c); },
+                          [](const Command::Check& c) { return run_check_command(c, true); },
+                          [](const Command::Uncheck& c) { return run_check_command(c, false); },
+                          [](const Command::Frontmatter& c) { return run_frontmatter_command(c.command); },
+                          []<class Other>(const Other&) -> int {
+                              static_assert(kHasNoArm<Other>,
+                                            "every alternative of Command has an arm of its own");
+                              return 1;
+                          },
+                      },
+                      command.value);
 }
 
 // A standard descriptor that the caller closed would otherwise be the next
@@ -63,7 +63,8 @@ bool open_closed_standard_descriptors() {
 
 int run(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv, argv + argc);
-    std::expected<Cli, DecodeError> cli = std::unexpected(DecodeError{DecodeError::Kind::MissingSubcommand, {}});
+    std::expected<Cli, DecodeError> cli =
+        std::unexpected(DecodeError{DecodeError::Kind::MissingSubcommand, {}});
     {
         const args::Command definition = build_cli();
         auto matches = args::parse(definition, arguments);

@@ -70,7 +70,8 @@ std::expected<void, TargetError> read_folder(const std::string& folder, const st
         unsigned char type = entry->d_type;
         if (type == DT_UNKNOWN) {
             struct stat st {};
-            if (::lstat(full.c_str(), &st) != 0) return std::unexpected(TargetError::CannotResolve{full, errno});
+            if (::lstat(full.c_str(), &st) != 0)
+                return std::unexpected(TargetError::CannotResolve{full, errno});
             type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_LNK;
         }
         std::string rel = relative.empty() ? std::string(name) : join_path(relative, name);

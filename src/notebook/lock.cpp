@@ -40,8 +40,7 @@ LockedNote::LockedNote(const NotebookLock& lock, const NotePath& path) : note(pa
 
 std::optional<std::string> locate_lock_dir(std::optional<std::string_view> xdg_state_home,
                                            std::optional<std::string_view> home) {
-    if (xdg_state_home && xdg_state_home->starts_with('/'))
-        return join_path(*xdg_state_home, "plonte/locks");
+    if (xdg_state_home && xdg_state_home->starts_with('/')) return join_path(*xdg_state_home, "plonte/locks");
     if (home && home->starts_with('/')) return join_path(*home, ".local/state/plonte/locks");
     return std::nullopt;
 }

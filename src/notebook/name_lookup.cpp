@@ -31,8 +31,7 @@ std::vector<std::string> keep_notes_named(std::vector<std::string> notes, std::s
 
 }  // namespace
 
-std::expected<NotePath, TargetError> resolve_note_by_name(const Notebook& notebook,
-                                                          std::string_view name) {
+std::expected<NotePath, TargetError> resolve_note_by_name(const Notebook& notebook, std::string_view name) {
     if (name.empty()) return std::unexpected(TargetError::EmptyTarget{});
     if (name.ends_with(".md")) {
         name.remove_suffix(3);

@@ -21,8 +21,8 @@ namespace {
 // The folder `relative` (components below the root), reached one component at
 // a time; a link on the way fails with ELOOP. With `create`, missing folders
 // are made (mode 0777 less the umask).
-std::expected<FileDescriptor, int> open_folder_beneath(const std::string& root,
-                                                       std::string_view relative, bool create) {
+std::expected<FileDescriptor, int> open_folder_beneath(const std::string& root, std::string_view relative,
+                                                       bool create) {
     auto dir = open_folder(root);
     if (!dir) return dir;
     for (const std::string_view part : path_components(relative)) {
@@ -55,14 +55,12 @@ std::string note_folder(const NotePath& note) {
 
 }  // namespace
 
-std::expected<NoteText, NotebookError> read_note_or_default(
-    const LockedNote& locked, std::optional<std::string_view> default_text) {
+std::expected<NoteText, NotebookError> read_note_or_default(const LockedNote& locked,
+                                                            std::optional<std::string_view> default_text) {
     const NotePath& note = locked.note;
     const std::string folder = note_folder(note);
     const auto missing = [&] { return NoteText{std::string(default_text.value_or("")), false}; };
-    const auto failed = [&](int error) {
-        return std::unexpected(NotebookError::Read{note.path, error});
-    };
+    const auto failed = [&](int error) { return std::unexpected(NotebookError::Read{note.path, error}); };
 
     auto dir = open_folder_beneath(note.root, below(folder, note.root), false);
     if (!dir) {
@@ -81,8 +79,7 @@ std::expected<NoteText, NotebookError> read_note_or_default(
     return NoteText{std::move(text), true};
 }
 
-std::expected<void, NotebookError> write_note_atomically(const LockedNote& locked,
-                                                         std::string_view text) {
+std::expected<void, NotebookError> write_note_atomically(const LockedNote& locked, std::string_view text) {
     const NotePath& note = locked.note;
     const std::string folder = note_folder(note);
     const auto failed = [](std::string path, int error) {

@@ -34,28 +34,59 @@ struct NotePath {
 };
 
 struct TargetErrorCases {
-    struct CannotOpenNotebook { std::string folder; int os_error; };
-    struct NotADirectory { std::string path; };
-    struct NotRelative { std::string target; };
-    struct LeavesNotebook { std::string target; };
+    struct CannotOpenNotebook {
+        std::string folder;
+        int os_error;
+    };
+    struct NotADirectory {
+        std::string path;
+    };
+    struct NotRelative {
+        std::string target;
+    };
+    struct LeavesNotebook {
+        std::string target;
+    };
     struct EmptyTarget {};
-    struct CannotResolve { std::string path; int os_error; };
-    struct EscapesNotebook { std::string target; };
-    struct NamesConfig { std::string target; };
-    struct NamesTempFile { std::string target; };
-    struct NotAFile { std::string path; };
-    struct ConfigNotRegular { std::string path; };
-    struct NoNoteNamed { std::string name; };
-    struct MultipleNotesNamed { std::string name; std::vector<std::string> matches; };
+    struct CannotResolve {
+        std::string path;
+        int os_error;
+    };
+    struct EscapesNotebook {
+        std::string target;
+    };
+    struct NamesConfig {
+        std::string target;
+    };
+    struct NamesTempFile {
+        std::string target;
+    };
+    struct NotAFile {
+        std::string path;
+    };
+    struct ConfigNotRegular {
+        std::string path;
+    };
+    struct NoNoteNamed {
+        std::string name;
+    };
+    struct MultipleNotesNamed {
+        std::string name;
+        std::vector<std::string> matches;
+    };
     // The note's full path, root included, would reach PATH_MAX.
-    struct PathTooLong { std::string target; std::size_t length; };
+    struct PathTooLong {
+        std::string target;
+        std::size_t length;
+    };
     // A name in the target (or the name looked up) is longer than NAME_MAX.
-    struct NameTooLong { std::string target; };
+    struct NameTooLong {
+        std::string target;
+    };
 
-    using Variant = std::variant<CannotOpenNotebook, NotADirectory, NotRelative, LeavesNotebook,
-                                 EmptyTarget, CannotResolve, EscapesNotebook, NamesConfig,
-                                 NamesTempFile, NotAFile, ConfigNotRegular, NoNoteNamed,
-                                 MultipleNotesNamed, PathTooLong, NameTooLong>;
+    using Variant = std::variant<CannotOpenNotebook, NotADirectory, NotRelative, LeavesNotebook, EmptyTarget,
+                                 CannotResolve, EscapesNotebook, NamesConfig, NamesTempFile, NotAFile,
+                                 ConfigNotRegular, NoNoteNamed, MultipleNotesNamed, PathTooLong, NameTooLong>;
 };
 
 struct TargetError : VariantError<TargetErrorCases> {
@@ -70,12 +101,10 @@ std::expected<Notebook, TargetError> open_notebook(std::string_view folder);
 std::expected<std::string, TargetError> check_notebook_config_file(const Notebook& notebook);
 
 // A relative path exactly as the user gave it.
-std::expected<NotePath, TargetError> resolve_note_path(const Notebook& notebook,
-                                                       std::string_view target);
+std::expected<NotePath, TargetError> resolve_note_path(const Notebook& notebook, std::string_view target);
 
 // A note looked up by its file stem, ignoring case; ".md" may be given.
-std::expected<NotePath, TargetError> resolve_note_by_name(const Notebook& notebook,
-                                                          std::string_view name);
+std::expected<NotePath, TargetError> resolve_note_by_name(const Notebook& notebook, std::string_view name);
 
 // The daily note of `date`: [daily_folder/]<date in date_format>.md, resolved
 // like any relative target. The format has been validated.
@@ -93,14 +122,30 @@ std::string relative_note_path(const NotePath& note);
 
 struct NotebookErrorCases {
     // A refusal of the structure edit, shown with its own message.
-    struct Structure { StructureError error; };
+    struct Structure {
+        StructureError error;
+    };
     struct EmptyAppend {};
-    struct CreateLockDir { std::string path; int os_error; };
-    struct Lock { std::string path; int os_error; };
+    struct CreateLockDir {
+        std::string path;
+        int os_error;
+    };
+    struct Lock {
+        std::string path;
+        int os_error;
+    };
     // No OS error: the note is not valid UTF-8.
-    struct Read { std::string path; std::optional<int> os_error; };
-    struct EscapedNotebook { std::string folder; };
-    struct Write { std::string path; int os_error; };
+    struct Read {
+        std::string path;
+        std::optional<int> os_error;
+    };
+    struct EscapedNotebook {
+        std::string folder;
+    };
+    struct Write {
+        std::string path;
+        int os_error;
+    };
 
     using Variant = std::variant<Structure, EmptyAppend, CreateLockDir, Lock, Read, EscapedNotebook, Write>;
 };
@@ -122,8 +167,7 @@ public:
     const std::string& lock_file() const { return lock_file_; }
 
 private:
-    friend std::expected<NotebookLock, NotebookError> lock_notebook(std::string_view,
-                                                                    const Notebook&);
+    friend std::expected<NotebookLock, NotebookError> lock_notebook(std::string_view, const Notebook&);
     NotebookLock(FileDescriptor file, std::string root, std::string lock_file)
         : file_(std::move(file)), root_(std::move(root)), lock_file_(std::move(lock_file)) {}
     void release() noexcept;
@@ -141,15 +185,13 @@ struct LockedNote {
     const NotePath& note;
 };
 
-
 // The lock folder from the values of XDG_STATE_HOME and HOME; only absolute
 // values count.
 std::optional<std::string> locate_lock_dir(std::optional<std::string_view> xdg_state_home,
                                            std::optional<std::string_view> home);
 
 // Blocks until the notebook's exclusive lock is granted.
-std::expected<NotebookLock, NotebookError> lock_notebook(std::string_view lock_dir,
-                                                         const Notebook& notebook);
+std::expected<NotebookLock, NotebookError> lock_notebook(std::string_view lock_dir, const Notebook& notebook);
 
 struct NoteText {
     std::string text;
@@ -157,12 +199,11 @@ struct NoteText {
 };
 
 // The note's text; a missing note reads as `default_text`, or as empty text.
-std::expected<NoteText, NotebookError> read_note_or_default(
-    const LockedNote& note, std::optional<std::string_view> default_text);
+std::expected<NoteText, NotebookError> read_note_or_default(const LockedNote& note,
+                                                            std::optional<std::string_view> default_text);
 
 // Replaces the note through a temporary sibling, fsyncing file and folder.
-std::expected<void, NotebookError> write_note_atomically(const LockedNote& note,
-                                                         std::string_view text);
+std::expected<void, NotebookError> write_note_atomically(const LockedNote& note, std::string_view text);
 
 // ---- Write runners ----------------------------------------------------------
 // Every note write takes one path: `start_note_write` reads the locked note
@@ -197,22 +238,21 @@ std::expected<NoteWrite, NotebookError> finish_note_write(const LockedNote& note
 // Appends `entry` without its trailing line breaks; an entry of nothing but
 // line breaks is refused before the note is read.
 std::expected<NoteWrite, NotebookError> append_to_note(const LockedNote& note, std::string_view entry,
-                                                  std::optional<std::string_view> default_text,
-                                                  const Scope& scope,
-                                                  const std::optional<Stamp>& stamp);
+                                                       std::optional<std::string_view> default_text,
+                                                       const Scope& scope, const std::optional<Stamp>& stamp);
 
 // Writes `default_text` (or an empty note) unless the note exists already.
 std::expected<NoteWrite, NotebookError> create_note(const LockedNote& note,
-                                               std::optional<std::string_view> default_text,
-                                               const std::optional<Stamp>& stamp);
+                                                    std::optional<std::string_view> default_text,
+                                                    const std::optional<Stamp>& stamp);
 
-std::expected<NoteWrite, NotebookError> remove_bullet_in_note(const LockedNote& note,
-                                                         std::string_view match, const Scope& scope,
-                                                         const std::optional<Stamp>& stamp);
+std::expected<NoteWrite, NotebookError> remove_bullet_in_note(const LockedNote& note, std::string_view match,
+                                                              const Scope& scope,
+                                                              const std::optional<Stamp>& stamp);
 
 // Writes nothing when the task already has the wanted state.
 std::expected<NoteWrite, NotebookError> set_task_in_note(const LockedNote& note, std::string_view match,
-                                                    const Scope& scope, bool checked,
-                                                    const std::optional<Stamp>& stamp);
+                                                         const Scope& scope, bool checked,
+                                                         const std::optional<Stamp>& stamp);
 
 }  // namespace plonte

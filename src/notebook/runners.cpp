@@ -39,9 +39,9 @@ std::expected<NoteWrite, NotebookError> finish_note_write(const LockedNote& note
 }
 
 std::expected<NoteWrite, NotebookError> append_to_note(const LockedNote& note, std::string_view entry,
-                                                  std::optional<std::string_view> default_text,
-                                                  const Scope& scope,
-                                                  const std::optional<Stamp>& stamp) {
+                                                       std::optional<std::string_view> default_text,
+                                                       const Scope& scope,
+                                                       const std::optional<Stamp>& stamp) {
     while (entry.ends_with('\n') || entry.ends_with('\r')) entry.remove_suffix(1);
     if (entry.empty()) return std::unexpected(NotebookError::EmptyAppend{});
 
@@ -52,8 +52,8 @@ std::expected<NoteWrite, NotebookError> append_to_note(const LockedNote& note, s
 }
 
 std::expected<NoteWrite, NotebookError> create_note(const LockedNote& note,
-                                               std::optional<std::string_view> default_text,
-                                               const std::optional<Stamp>& stamp) {
+                                                    std::optional<std::string_view> default_text,
+                                                    const std::optional<Stamp>& stamp) {
     struct stat st {};
     if (::stat(note.note.path.c_str(), &st) == 0) return NoteWrite::Unchanged;
     // A created note always gets its created property, even when the
@@ -62,9 +62,9 @@ std::expected<NoteWrite, NotebookError> create_note(const LockedNote& note,
                              stamp);
 }
 
-std::expected<NoteWrite, NotebookError> remove_bullet_in_note(const LockedNote& note,
-                                                         std::string_view match, const Scope& scope,
-                                                         const std::optional<Stamp>& stamp) {
+std::expected<NoteWrite, NotebookError> remove_bullet_in_note(const LockedNote& note, std::string_view match,
+                                                              const Scope& scope,
+                                                              const std::optional<Stamp>& stamp) {
     auto start = start_note_write(note, std::nullopt);
     if (!start) return std::unexpected(std::move(start.error()));
     Edited edited = remove_bullet(start->text, match, scope);
@@ -72,8 +72,8 @@ std::expected<NoteWrite, NotebookError> remove_bullet_in_note(const LockedNote& 
 }
 
 std::expected<NoteWrite, NotebookError> set_task_in_note(const LockedNote& note, std::string_view match,
-                                                    const Scope& scope, bool checked,
-                                                    const std::optional<Stamp>& stamp) {
+                                                         const Scope& scope, bool checked,
+                                                         const std::optional<Stamp>& stamp) {
     auto start = start_note_write(note, std::nullopt);
     if (!start) return std::unexpected(std::move(start.error()));
     auto changed = set_task_state_in_place(start->text, match, scope, checked);

@@ -38,8 +38,7 @@ bool is_temp_file_name(std::string_view name) {
 
 }  // namespace
 
-std::expected<NotePath, TargetError> resolve_note_path(const Notebook& notebook,
-                                                       std::string_view target) {
+std::expected<NotePath, TargetError> resolve_note_path(const Notebook& notebook, std::string_view target) {
     const std::string written(target);
     if (target.starts_with('/')) return std::unexpected(TargetError::NotRelative{written});
 
@@ -82,16 +81,13 @@ std::expected<NotePath, TargetError> resolve_note_path(const Notebook& notebook,
         std::string next = join_path(existing, name);
         auto probe = probe_path(next);
         if (!probe) return std::unexpected(std::move(probe.error()));
-        if (probe->found)
-            existing = std::move(next);
-        else
-            tail = name;
+        if (probe->found) existing = std::move(next);
+        else tail = name;
     }
 
     auto canonical = canonical_path(existing);
     if (!canonical) return std::unexpected(TargetError::CannotResolve{existing, canonical.error()});
-    if (!is_within(*canonical, notebook.root))
-        return std::unexpected(TargetError::EscapesNotebook{written});
+    if (!is_within(*canonical, notebook.root)) return std::unexpected(TargetError::EscapesNotebook{written});
 
     struct stat st {};
     if (::stat(canonical->c_str(), &st) != 0)

@@ -26,13 +26,11 @@ std::string fmt_target_error(const TargetError& error) {
     return std::visit(
         Overloaded{
             [](const E::CannotOpenNotebook& e) {
-                return "cannot open notebook " + shown_path(e.folder) + ": " +
-                       os_error_text(e.os_error);
+                return "cannot open notebook " + shown_path(e.folder) + ": " + os_error_text(e.os_error);
             },
             [](const E::NotADirectory& e) { return "not a directory: " + shown_path(e.path); },
             [](const E::NotRelative& e) {
-                return "note targets are relative paths inside the notebook, got " +
-                       quoted(e.target);
+                return "note targets are relative paths inside the notebook, got " + quoted(e.target);
             },
             [](const E::LeavesNotebook& e) {
                 return "note targets cannot leave the notebook, got " + quoted(e.target);

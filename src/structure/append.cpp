@@ -28,11 +28,15 @@ std::optional<std::string_view> html_closer(std::string_view span) {
     const std::string_view line = first_line(span);
     const std::string lower = ascii_lowered(line);
     constexpr std::array<std::pair<std::string_view, std::string_view>, 4> tags = {{
-        {"<script", "</script>"}, {"<pre", "</pre>"}, {"<style", "</style>"}, {"<textarea", "</textarea>"},
+        {"<script", "</script>"},
+        {"<pre", "</pre>"},
+        {"<style", "</style>"},
+        {"<textarea", "</textarea>"},
     }};
     for (const auto& [open, closer] : tags) {
         if (!lower.starts_with(open)) continue;
-        if (lower.size() == open.size() || std::string_view("\t\v\f\r >").find(lower[open.size()]) != std::string_view::npos)
+        if (lower.size() == open.size() ||
+            std::string_view("\t\v\f\r >").find(lower[open.size()]) != std::string_view::npos)
             return closer;
     }
     if (line.starts_with("<!--")) return "-->";
@@ -108,7 +112,8 @@ std::expected<Placement, StructureError> place(const PreparedNote& note, const S
     if (auto h = std::ranges::find_if(outline.html_blocks, around); h != outline.html_blocks.end()) {
         const std::string_view span = span_text(body, h->start, h->end);
         if (html_closer(span)) {
-            if (html_unclosed(span)) return std::unexpected(StructureError{StructureError::Kind::UnclosedHtml, {}, {}});
+            if (html_unclosed(span))
+                return std::unexpected(StructureError{StructureError::Kind::UnclosedHtml, {}, {}});
         } else {
             const BlankLineSkip skip = skip_blank_line_after_block(body, h->end, p.point);
             p.point = skip.point;
@@ -154,9 +159,9 @@ public:
     // `entry_from` to `entry_to`: where a block that starts the entry may start.
     // `empty_items`: the sorted starts of the old items around the point
     // that hold nothing but their marker; `body` is the candidate's body.
-    CandidateCheck(std::span<const BlockSignature> old_signatures, const std::vector<std::size_t>& empty_items,
-                   std::string_view body, std::size_t point, std::size_t growth, std::size_t newline_size,
-                   std::size_t entry_from, std::size_t entry_to)
+    CandidateCheck(std::span<const BlockSignature> old_signatures,
+                   const std::vector<std::size_t>& empty_items, std::string_view body, std::size_t point,
+                   std::size_t growth, std::size_t newline_size, std::size_t entry_from, std::size_t entry_to)
         : old_(old_signatures),
           empty_items_(empty_items),
           body_(body),
@@ -202,7 +207,8 @@ private:
     };
 
     bool was_empty_item(const BlockSignature& old_block) const {
-        return old_block.kind.tag == BlockKind::Tag::Item && std::ranges::binary_search(empty_items_, old_block.start);
+        return old_block.kind.tag == BlockKind::Tag::Item &&
+               std::ranges::binary_search(empty_items_, old_block.start);
     }
 
     Place place_of(const BlockSignature& old_block) const {
@@ -257,7 +263,9 @@ bool paragraph_open_at(std::string_view body, std::span<const BlockSignature> si
     // An item whose last line is only its marker holds no paragraph.
     std::size_t text = marker_offset(body, innermost->start, innermost->end);
     if (text < last_line) return true;
-    while (text < point && body[text] != ' ' && body[text] != '\t' && body[text] != '\r' && body[text] != '\n') ++text;
+    while (text < point && body[text] != ' ' && body[text] != '\t' && body[text] != '\r' &&
+           body[text] != '\n')
+        ++text;
     return !all_white(body.substr(text, point - text));
 }
 
@@ -299,7 +307,8 @@ PlacedAppend::PlacedAppend(EditMemory& memory, std::string_view note)
     : memory_(&memory), note_(note), old_signatures_(edit_vector<BlockSignature>(memory)) {}
 
 std::expected<PlacedAppend, StructureError> PlacedAppend::prepare(EditMemory& memory, std::string_view note,
-                                                                  std::string_view entry, const Scope& scope) {
+                                                                  std::string_view entry,
+                                                                  const Scope& scope) {
     auto prepared = prepare_edit(memory, note, scope, std::nullopt);
     if (!prepared) return std::unexpected(prepared.error());
     auto placement = place(*prepared, scope);
@@ -323,17 +332,18 @@ std::expected<PlacedAppend, StructureError> PlacedAppend::prepare(EditMemory& me
     a.entry_count_ = entry_signatures.size();
     // An entry that begins with blanks or empty lines has its first block
     // that far into the inserted text.
-    a.first_block_offset_ = entry_signatures.empty()
-                                ? 0
-                                : indented_offset(entry, entry_signatures.front().start, placement->indent, a.newline_);
+    a.first_block_offset_ = entry_signatures.empty() ? 0
+                                                     : indented_offset(entry, entry_signatures.front().start,
+                                                                       placement->indent, a.newline_);
     // An entry that alone is a paragraph from its first character starts no
     // block on its first line, so written right after an open paragraph it
     // goes on with it and no block starts at the entry: such a layout is
     // refused without parsing it.
-    const bool entry_is_paragraph_text = !entry_signatures.empty() &&
-                                         entry_signatures.front().kind.tag == BlockKind::Tag::Paragraph &&
-                                         entry_signatures.front().depth == 0 && entry_signatures.front().start == 0;
-    a.joins_paragraph_ = entry_is_paragraph_text && paragraph_open_at(prepared->body, old_signatures, a.point_);
+    const bool entry_is_paragraph_text =
+        !entry_signatures.empty() && entry_signatures.front().kind.tag == BlockKind::Tag::Paragraph &&
+        entry_signatures.front().depth == 0 && entry_signatures.front().start == 0;
+    a.joins_paragraph_ =
+        entry_is_paragraph_text && paragraph_open_at(prepared->body, old_signatures, a.point_);
 
     // The fewest blank lines first. Without one before it the entry may
     // continue the paragraph or item before the point; without one after it
@@ -341,8 +351,8 @@ std::expected<PlacedAppend, StructureError> PlacedAppend::prepare(EditMemory& me
     // point needs a blank line anyway, layouts 1 and 2 are the same, and so
     // are 3 and 4.
     const bool needed = placement->blank_needed;
-    for (const EntryLayout layout : {EntryLayout{needed, false}, EntryLayout{true, false}, EntryLayout{needed, true},
-                                     EntryLayout{true, true}})
+    for (const EntryLayout layout : {EntryLayout{needed, false}, EntryLayout{true, false},
+                                     EntryLayout{needed, true}, EntryLayout{true, true}})
         if (a.layouts_.empty() || !(layout == a.layouts_.back())) a.layouts_.push_back(layout);
     a.empty_items_ = empty_items_around(prepared->body, old_signatures, a.point_);
     // Only the signatures are kept for the candidates' parses.
@@ -350,7 +360,9 @@ std::expected<PlacedAppend, StructureError> PlacedAppend::prepare(EditMemory& me
     return a;
 }
 
-bool PlacedAppend::refused_unparsed(EntryLayout layout) const { return joins_paragraph_ && !layout.blank_before; }
+bool PlacedAppend::refused_unparsed(EntryLayout layout) const {
+    return joins_paragraph_ && !layout.blank_before;
+}
 
 std::optional<std::string> PlacedAppend::try_layout(EntryLayout layout) const {
     const std::string_view note = note_;
@@ -372,8 +384,8 @@ std::optional<std::string> PlacedAppend::try_layout(EntryLayout layout) const {
     const std::size_t entry_start = point_ + separator_ + (layout.blank_before ? newline_size : 0);
     const std::string_view candidate_body = std::string_view(candidate).substr(offset_);
     const std::span<const BlockSignature> old_signatures = old_signatures_;
-    CandidateCheck check(old_signatures, empty_items_, candidate_body, point_, growth, newline_size, entry_start,
-                         entry_start + first_block_offset_);
+    CandidateCheck check(old_signatures, empty_items_, candidate_body, point_, growth, newline_size,
+                         entry_start, entry_start + first_block_offset_);
     parse_markdown(*memory_, LineIndex(*memory_, candidate_body), check);
     if (!check.blocks_kept()) return std::nullopt;
     // An entry heading must not adopt the headings after it.
@@ -408,7 +420,8 @@ std::string nested_entry_indent(const LineIndex& lines, std::span<const Range> i
         const Range d = items[j];
         const std::size_t m = marker_offset(body, d.start, d.end);
         if (d.end > item.end || m < t) continue;
-        if (child && d.end <= items[*child].end && m >= bullet_text_range(lines, items[*child]).start) continue;
+        if (child && d.end <= items[*child].end && m >= bullet_text_range(lines, items[*child]).start)
+            continue;
         child = j;
     }
     if (child) {

@@ -55,7 +55,6 @@ public:
     static constexpr std::size_t kSizeClasses = (std::size_t{16} << 10) / 16 + 2;
 
 private:
-
     void* allocate(std::size_t size);
     void* reallocate(void* p, std::size_t size);
     void release(void* p);
@@ -76,7 +75,7 @@ private:
     std::size_t chunk_size_;
     // Freed small blocks, one list per block size, and which lists hold any.
     static constexpr std::size_t kFreedWords = (kSizeClasses + 63) / 64;
-    std::unique_ptr<void*[]> free_{new void*[kSizeClasses]()};
+    std::unique_ptr<void* []> free_ { new void*[kSizeClasses]() };
     std::uint64_t freed_sizes_[kFreedWords] = {};
     std::uint32_t freed_words_ = 0;  // which words of freed_sizes_ have any bit set
     static_assert(kFreedWords < 32);

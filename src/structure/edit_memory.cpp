@@ -27,7 +27,7 @@ void* EditMemory::allocate(std::size_t bytes, std::size_t align) {
     } else if (bytes >= kSharedFrom && bytes < kShared) {
         p = take_if_room(bytes);
     }
-    if (p == nullptr && bytes < kMapped) p = ::operator new(bytes, std::align_val_t{align});
+    if (p == nullptr && bytes < kMapped) p = ::operator new (bytes, std::align_val_t{align});
     if (p == nullptr) {
         p = map_huge_pages(bytes);
         if (p == nullptr) throw std::bad_alloc();
@@ -40,7 +40,7 @@ void EditMemory::deallocate(void* p, std::size_t bytes, std::size_t align) noexc
     --out_;
     if (bytes >= kSharedFrom && bytes < kMapped && give_back_shared(p)) return;
     if (bytes < kMapped) {
-        ::operator delete(p, std::align_val_t{align});
+        ::operator delete (p, std::align_val_t{align});
     } else {
         unmap_huge_pages(p, bytes);
     }

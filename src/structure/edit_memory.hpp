@@ -62,8 +62,8 @@ private:
     std::vector<char*> pages_;   // the shared huge pages, newest last
     char* next_ = nullptr;       // the free space of the newest
     char* limit_ = nullptr;
-    char* last_ = nullptr;       // the block taken last, while it is the newest
-    std::size_t out_ = 0;        // tables and chunks not yet given back
+    char* last_ = nullptr;  // the block taken last, while it is the newest
+    std::size_t out_ = 0;   // tables and chunks not yet given back
 };
 
 // A table's allocator: the edit's memory, which it must not outlive.

@@ -23,8 +23,7 @@ std::string fmt_structure_error(const StructureError& error) {
         case Kind::RemovalChangesStructure: return "the removal would change the structure around it";
         case Kind::NoTask: return "no task matching " + p;
         case Kind::MultipleTasks: return "multiple tasks matching " + p;
-        case Kind::SharedLine:
-            return "the bullet matching " + p + " shares its line with another bullet";
+        case Kind::SharedLine: return "the bullet matching " + p + " shares its line with another bullet";
         case Kind::TooLarge:
             return "the note is too large for the Markdown parser: it would need more than " +
                    std::to_string(kParserBufferLimit) + " bytes";

@@ -59,8 +59,8 @@ struct Outline {
 struct BlockKind {
     enum class Tag : std::uint8_t { Paragraph, Heading, List, Item, CodeBlock, HtmlBlock, BlockQuote, Rule };
     Tag tag = Tag::Paragraph;
-    std::uint8_t level = 0;    // Heading only
-    bool ordered = false;      // List only: an ordered list, which starts at `start`
+    std::uint8_t level = 0;  // Heading only
+    bool ordered = false;    // List only: an ordered list, which starts at `start`
     std::int32_t start = 0;
     bool operator==(const BlockKind&) const = default;
 };
@@ -185,7 +185,8 @@ private:
 std::vector<BlockSignature> collect_block_signatures(EditMemory& memory, std::string_view text);
 std::size_t count_headings(std::span<const BlockSignature> signatures);
 // A heading's mark in the text after `length` bytes were put in at `point`.
-std::optional<HeadingMark> heading_shifted(const BlockSignature& signature, std::size_t point, std::size_t length);
+std::optional<HeadingMark> heading_shifted(const BlockSignature& signature, std::size_t point,
+                                           std::size_t length);
 // A heading's mark in the text after `cut` was taken out, none when the
 // heading went with it.
 std::optional<HeadingMark> heading_after_cut(const BlockSignature& signature, std::string_view text,
@@ -198,7 +199,8 @@ bool heading_hierarchy_kept(std::span<const BlockSignature> old_signatures, Mark
     HeadingHierarchyCheck check(new_marks);
     for (const BlockSignature& s : old_signatures) {
         if (s.kind.tag != BlockKind::Tag::Heading) continue;
-        if (const std::optional<HeadingMark> mark = mark_of(s); mark && !check.old_heading(*mark)) return false;
+        if (const std::optional<HeadingMark> mark = mark_of(s); mark && !check.old_heading(*mark))
+            return false;
     }
     return true;
 }
@@ -233,11 +235,10 @@ std::expected<Range, StructureError> find_heading_section(std::string_view body,
                                                           std::span<const HeadingSpan> headings,
                                                           const std::vector<std::string>& under);
 std::expected<std::size_t, StructureError> find_unique_bullet(const LineIndex& body_lines,
-                                                              std::span<const Range> items,
-                                                              Range range, std::string_view prefix);
+                                                              std::span<const Range> items, Range range,
+                                                              std::string_view prefix);
 std::expected<std::size_t, StructureError> find_bullet_path(const LineIndex& body_lines,
-                                                            std::span<const Range> items,
-                                                            Range range,
+                                                            std::span<const Range> items, Range range,
                                                             const std::vector<std::string>& under_bullet);
 Range bullet_text_range(const LineIndex& body_lines, Range item);
 std::expected<Range, StructureError> locate_scope(const LineIndex& body_lines, const Outline& outline,
@@ -282,8 +283,8 @@ private:
     std::size_t point_ = 0;       // where the entry goes, in the body
     std::size_t note_point_ = 0;  // the same in the note
     std::string_view newline_;
-    std::size_t separator_ = 0;  // a line break for a last line without one
-    std::string indented_;       // the entry, indented for the place
+    std::size_t separator_ = 0;           // a line break for a last line without one
+    std::string indented_;                // the entry, indented for the place
     std::size_t entry_count_ = 0;         // of the entry's own blocks
     std::size_t first_block_offset_ = 0;  // of the entry's first block in `indented_`
     bool joins_paragraph_ = false;
@@ -293,18 +294,16 @@ private:
 };
 
 std::size_t last_nonblank_line_end(std::string_view body, std::size_t start, std::size_t end);
-std::string nested_entry_indent(const LineIndex& body_lines, std::span<const Range> items,
-                                std::size_t index, BulletIndent unit);
+std::string nested_entry_indent(const LineIndex& body_lines, std::span<const Range> items, std::size_t index,
+                                BulletIndent unit);
 
 struct BlankLineSkip {
     std::size_t point = 0;
     bool blank_needed = false;
 };
-BlankLineSkip skip_blank_line_after_block(std::string_view body, std::size_t block_end,
-                                          std::size_t point);
+BlankLineSkip skip_blank_line_after_block(std::string_view body, std::size_t block_end, std::size_t point);
 std::string_view detect_newline(std::string_view note, std::size_t position);
-std::string indent_entry_lines(std::string_view entry, std::string_view indent,
-                               std::string_view newline);
+std::string indent_entry_lines(std::string_view entry, std::string_view indent, std::string_view newline);
 std::size_t line_len_with_terminator(std::string_view text);
 // Whether the last line of a fenced code span is a closing fence.
 bool fence_closed(std::string_view body, const ContainedSpan& fence);

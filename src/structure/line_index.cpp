@@ -63,7 +63,8 @@ LineIndex::LineIndex(EditMemory& memory, std::string_view text)
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
         auto mask = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
-        for (; mask != 0; mask &= mask - 1) breaks_.push_back(i + static_cast<std::size_t>(std::countr_zero(mask)));
+        for (; mask != 0; mask &= mask - 1)
+            breaks_.push_back(i + static_cast<std::size_t>(std::countr_zero(mask)));
     }
 #endif
     for (; i < text.size(); ++i)

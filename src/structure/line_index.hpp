@@ -38,8 +38,8 @@ public:
     // The index of the first offset at or after `offset` (size() when none is).
     std::size_t lower_bound(std::size_t offset) const {
         if (offset > UINT32_MAX) return offsets_.size();
-        return static_cast<std::size_t>(std::ranges::lower_bound(offsets_, static_cast<std::uint32_t>(offset)) -
-                                        offsets_.begin());
+        return static_cast<std::size_t>(
+            std::ranges::lower_bound(offsets_, static_cast<std::uint32_t>(offset)) - offsets_.begin());
     }
 
 private:
@@ -92,10 +92,10 @@ private:
     // Per break: the end of the last non-white character before it; empty
     // until a range needs it.
     mutable OffsetTable content_before_;
-    std::size_t content_end_ = 0;              // the same for the end of the text
-    mutable std::size_t column_at_ = 0;        // the last column counted: offset and width
+    std::size_t content_end_ = 0;        // the same for the end of the text
+    mutable std::size_t column_at_ = 0;  // the last column counted: offset and width
     mutable std::size_t column_width_ = 0;
-    mutable std::size_t last_break_ = 0;       // the last answer of break_at_or_after
+    mutable std::size_t last_break_ = 0;  // the last answer of break_at_or_after
 };
 
 }  // namespace plonte

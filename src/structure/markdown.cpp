@@ -113,7 +113,6 @@ MdEvent make_event(MdPhase phase, MdTag tag, std::size_t start, std::size_t end)
     return e;
 }
 
-
 // The offset after the terminator of the line that holds the byte before `pos`.
 std::size_t end_of_line(const LineIndex& lines, std::size_t pos) {
     if (pos == 0) return 0;
@@ -284,7 +283,8 @@ private:
             const MdEvent e = with_details(make_event(MdPhase::Start, tag, r.start, r.end), node);
             if (!hidden) sink_.event(e);
             if (inlines_)
-                sink_.event(make_event(MdPhase::Leaf, MdTag::Inline, r.start, breaks_.trimmed_end(r.start, r.end)));
+                sink_.event(
+                    make_event(MdPhase::Leaf, MdTag::Inline, r.start, breaks_.trimmed_end(r.start, r.end)));
             if (!hidden) {
                 MdEvent end = e;
                 end.phase = MdPhase::End;
@@ -330,7 +330,8 @@ private:
                 }
                 node = cmark_node_parent(node);
                 if (node == doc || node == nullptr) return;
-                if (const std::optional<MdTag> up = tag_of(cmark_node_get_type(node)); up && is_container(*up))
+                if (const std::optional<MdTag> up = tag_of(cmark_node_get_type(node));
+                    up && is_container(*up))
                     leave(node, *up);
             }
         }

@@ -85,7 +85,8 @@ public:
     // Walks into `sink` again each top-level block whose range holds `start`
     // to `end`, with everything inside it, giving the events that the walk
     // of the whole text gave for it. `lines` indexes the same text.
-    void walk_blocks_holding(const LineIndex& lines, std::size_t start, std::size_t end, MdEventSink& sink) const;
+    void walk_blocks_holding(const LineIndex& lines, std::size_t start, std::size_t end,
+                             MdEventSink& sink) const;
 
 private:
     struct Tree;

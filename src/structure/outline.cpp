@@ -102,9 +102,11 @@ std::size_t count_headings(std::span<const BlockSignature> signatures) {
         signatures, [](const BlockSignature& s) { return s.kind.tag == BlockKind::Tag::Heading; }));
 }
 
-std::optional<HeadingMark> heading_shifted(const BlockSignature& signature, std::size_t point, std::size_t length) {
+std::optional<HeadingMark> heading_shifted(const BlockSignature& signature, std::size_t point,
+                                           std::size_t length) {
     if (signature.kind.tag != BlockKind::Tag::Heading) return std::nullopt;
-    return HeadingMark{signature.kind.level, narrow(signature.start >= point ? signature.start + length : signature.start)};
+    return HeadingMark{signature.kind.level,
+                       narrow(signature.start >= point ? signature.start + length : signature.start)};
 }
 
 std::optional<HeadingMark> heading_after_cut(const BlockSignature& signature, std::string_view text,

@@ -41,7 +41,8 @@ private:
 
 }  // namespace
 
-std::expected<PreparedNote, StructureError> prepare_edit(EditMemory& memory, std::string_view note, const Scope& scope,
+std::expected<PreparedNote, StructureError> prepare_edit(EditMemory& memory, std::string_view note,
+                                                         const Scope& scope,
                                                          std::optional<std::string_view> match,
                                                          ItemContents contents, Signatures signatures) {
     for (const std::string& prefix : scope.under)

@@ -14,7 +14,8 @@ namespace plonte {
 // the block signatures only for one that verifies its result (the others get
 // the ranges of the code blocks alone).
 struct PreparedNote {
-    explicit PreparedNote(EditMemory& memory) : outline(memory), signatures(edit_vector<BlockSignature>(memory)) {}
+    explicit PreparedNote(EditMemory& memory)
+        : outline(memory), signatures(edit_vector<BlockSignature>(memory)) {}
 
     std::size_t body_offset = 0;
     std::string_view body;
@@ -43,7 +44,8 @@ enum class Signatures : bool { CodeBlocksOnly, All };
 
 // `match` is the --match text of a removal or task edit, none for an append.
 // Every table of the result, and the kept parse, live on `memory`.
-std::expected<PreparedNote, StructureError> prepare_edit(EditMemory& memory, std::string_view note, const Scope& scope,
+std::expected<PreparedNote, StructureError> prepare_edit(EditMemory& memory, std::string_view note,
+                                                         const Scope& scope,
                                                          std::optional<std::string_view> match,
                                                          ItemContents contents = ItemContents::No,
                                                          Signatures signatures = Signatures::All);

@@ -28,7 +28,8 @@ std::size_t map_through_cut(std::size_t p, Range cut) {
 bool kind_matches(const BlockKind& old_kind, const BlockKind& new_kind, bool marker_cut) {
     if (old_kind == new_kind) return true;
     return marker_cut && old_kind.tag == BlockKind::Tag::List && new_kind.tag == BlockKind::Tag::List &&
-           old_kind.ordered && new_kind.ordered && new_kind.start <= static_cast<std::int64_t>(old_kind.start) + 1;
+           old_kind.ordered && new_kind.ordered &&
+           new_kind.start <= static_cast<std::int64_t>(old_kind.start) + 1;
 }
 
 // The starts of the fenced code and HTML blocks that no closing line ends:
@@ -73,15 +74,18 @@ std::expected<std::string, StructureError> remove_bullet(std::string_view note, 
     const Range item = items[*index];
     const std::size_t marker = marker_offset(body, item.start, item.end);
     const std::size_t marker_line_start = line_start_at(body, marker);
-    const std::size_t marker_line_end = marker_line_start + line_len_with_terminator(body.substr(marker_line_start));
+    const std::size_t marker_line_end =
+        marker_line_start + line_len_with_terminator(body.substr(marker_line_start));
     if (has_nested_item(items, *index, body, bullet_text_range(*prepared->lines, item)))
         return std::unexpected(error(StructureError::Kind::NestedContent, match));
     const std::span<const BlockSignature> old_signatures = prepared->signatures;
     // The kept parse is walked again for the item's contents only when its
     // text goes on past its marker line.
     const bool one_line = trimmed_end(body, item.start, item.end) <= marker_line_end;
-    const std::vector<ItemContent> contents = one_line ? std::vector<ItemContent>{} : prepared->item_contents_around(item);
-    SingleParagraphEnd end = single_paragraph_item_end(body, contents, item, marker_line_start, marker_line_end);
+    const std::vector<ItemContent> contents =
+        one_line ? std::vector<ItemContent>{} : prepared->item_contents_around(item);
+    SingleParagraphEnd end =
+        single_paragraph_item_end(body, contents, item, marker_line_start, marker_line_end);
     const LineIndex body_lines = std::move(*prepared->lines);
     const std::vector<std::size_t> open_ended = open_ended_blocks(body_lines, prepared->outline);
     prepared->keep_only_signatures();
@@ -155,14 +159,19 @@ class RemovalCheck final : public SignatureStream {
 public:
     RemovalCheck(std::span<const BlockSignature> old_signatures, const LineIndex& old_lines,
                  const LineIndex& new_lines, Range cut, const std::vector<std::size_t>& open_ended)
-        : old_(old_signatures), old_lines_(old_lines), new_lines_(new_lines), cut_(cut), open_ended_(open_ended) {
+        : old_(old_signatures),
+          old_lines_(old_lines),
+          new_lines_(new_lines),
+          cut_(cut),
+          open_ended_(open_ended) {
         // Sized once: the candidate has at most the note's headings.
         headings_.reserve(count_headings(old_signatures));
         find_next_old();
     }
 
     void signature(const BlockSignature& new_block) override {
-        if (new_block.kind.tag == BlockKind::Tag::Heading) headings_.push_back({new_block.kind.level, new_block.start});
+        if (new_block.kind.tag == BlockKind::Tag::Heading)
+            headings_.push_back({new_block.kind.level, new_block.start});
         if (failed_) return;
         // A new block with no old block left to stand for is one that appeared.
         if (next_old_ == old_.size() || !counterpart(old_[next_old_], want_, new_block)) {
@@ -207,22 +216,25 @@ private:
             // Code and HTML blocks must also keep their last line: the cut must
             // not have pulled the following lines into them. One that runs to
             // its container's end keeps its blank lines too.
-            want_.compare_end =
-                old_block.kind.tag == BlockKind::Tag::CodeBlock || old_block.kind.tag == BlockKind::Tag::HtmlBlock;
+            want_.compare_end = old_block.kind.tag == BlockKind::Tag::CodeBlock ||
+                                old_block.kind.tag == BlockKind::Tag::HtmlBlock;
             want_.whole_end = want_.compare_end && std::ranges::binary_search(open_ended_, old_block.start);
             if (want_.compare_end)
                 want_.end = map_through_cut(
-                    want_.whole_end ? old_block.end : end_before_blank_lines(old_lines_, old_block.start, old_block.end),
+                    want_.whole_end ? old_block.end
+                                    : end_before_blank_lines(old_lines_, old_block.start, old_block.end),
                     cut_);
             return;
         }
     }
 
-    bool counterpart(const BlockSignature& old_block, const Want& want, const BlockSignature& new_block) const {
+    bool counterpart(const BlockSignature& old_block, const Want& want,
+                     const BlockSignature& new_block) const {
         const std::size_t new_marker = first_non_white(new_lines_.text(), new_block.start, new_block.end);
         return kind_matches(old_block.kind, new_block.kind, want.marker_cut) &&
                (want.marker_cut || new_marker == want.marker) && new_block.depth == old_block.depth &&
-               (!want.compare_text_end || new_lines_.trimmed_end(new_block.start, new_block.end) == want.text_end) &&
+               (!want.compare_text_end ||
+                new_lines_.trimmed_end(new_block.start, new_block.end) == want.text_end) &&
                (!want.compare_end || (want.whole_end ? new_block.end
                                                      : end_before_blank_lines(new_lines_, new_block.start,
                                                                               new_block.end)) == want.end);
@@ -233,7 +245,7 @@ private:
     const LineIndex& new_lines_;
     Range cut_;
     const std::vector<std::size_t>& open_ended_;  // sorted
-    std::size_t next_old_ = 0;  // the old block to find next
+    std::size_t next_old_ = 0;                    // the old block to find next
     Want want_;
     bool failed_ = false;
     std::vector<HeadingMark> headings_;
@@ -251,7 +263,8 @@ bool removal_keeps_structure(EditMemory& memory, std::string_view new_note,
     parse_markdown(memory, new_lines, check);
     if (!check.kept()) return false;
     return heading_hierarchy_kept(
-        old_signatures, [&](const BlockSignature& s) { return heading_after_cut(s, old_body, cut); }, check.headings());
+        old_signatures, [&](const BlockSignature& s) { return heading_after_cut(s, old_body, cut); },
+        check.headings());
 }
 
 }  // namespace plonte

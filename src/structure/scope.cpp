@@ -7,7 +7,6 @@ namespace {
 
 bool matches(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
 
-
 std::string_view trim_trailing_blanks(std::string_view s) {
     while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
     return s;
@@ -24,8 +23,8 @@ std::string_view bullet_text(const LineIndex& body_lines, Range item) {
 }
 
 std::expected<void, StructureError> validate_prefix(std::string_view prefix, PrefixRole role) {
-    const auto kind =
-        role == PrefixRole::Heading ? StructureError::Kind::InvalidHeading : StructureError::Kind::InvalidBullet;
+    const auto kind = role == PrefixRole::Heading ? StructureError::Kind::InvalidHeading
+                                                  : StructureError::Kind::InvalidBullet;
     if (prefix.empty()) return std::unexpected(StructureError{kind, std::string(prefix), "it is empty"});
     if (prefix.find_first_of("\r\n") != std::string_view::npos)
         return std::unexpected(StructureError{kind, std::string(prefix), "it contains a line break"});
@@ -82,7 +81,8 @@ std::expected<Range, StructureError> find_heading_section(std::string_view body,
         std::optional<std::size_t> match;
         for (std::size_t i = 0; i < headings.size(); ++i) {
             const HeadingSpan& h = headings[i];
-            if (!in_scope(body, {h.start, h.end}, current) || !matches(heading_title(body, h), prefix)) continue;
+            if (!in_scope(body, {h.start, h.end}, current) || !matches(heading_title(body, h), prefix))
+                continue;
             if (match)
                 return std::unexpected(StructureError{StructureError::Kind::MultipleHeadings, prefix, {}});
             match = i;
@@ -102,23 +102,24 @@ std::expected<Range, StructureError> find_heading_section(std::string_view body,
 }
 
 std::expected<std::size_t, StructureError> find_unique_bullet(const LineIndex& lines,
-                                                              std::span<const Range> items,
-                                                              Range range, std::string_view prefix) {
+                                                              std::span<const Range> items, Range range,
+                                                              std::string_view prefix) {
     const std::string_view body = lines.text();
     std::optional<std::size_t> match;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (!in_scope(body, items[i], range) || !matches(bullet_text(lines, items[i]), prefix)) continue;
         if (match)
-            return std::unexpected(StructureError{StructureError::Kind::MultipleBullets, std::string(prefix), {}});
+            return std::unexpected(
+                StructureError{StructureError::Kind::MultipleBullets, std::string(prefix), {}});
         match = i;
     }
-    if (!match) return std::unexpected(StructureError{StructureError::Kind::NoBullet, std::string(prefix), {}});
+    if (!match)
+        return std::unexpected(StructureError{StructureError::Kind::NoBullet, std::string(prefix), {}});
     return *match;
 }
 
 std::expected<std::size_t, StructureError> find_bullet_path(const LineIndex& lines,
-                                                            std::span<const Range> items,
-                                                            Range range,
+                                                            std::span<const Range> items, Range range,
                                                             const std::vector<std::string>& under_bullet) {
     std::size_t index = 0;
     for (std::size_t k = 0; k < under_bullet.size(); ++k) {

@@ -51,7 +51,9 @@ std::expected<std::size_t, StructureError> find_task_box(EditMemory& memory, std
         if (!in_scope(body, item, *range)) continue;
         const std::optional<Task> task = task_form(body, bullet_text(lines, item));
         if (!task || !task->text.starts_with(match) || in_code(task->box)) continue;
-        if (found) return std::unexpected(StructureError{StructureError::Kind::MultipleTasks, std::string(match), {}});
+        if (found)
+            return std::unexpected(
+                StructureError{StructureError::Kind::MultipleTasks, std::string(match), {}});
         found = task;
     }
     if (!found) return std::unexpected(StructureError{StructureError::Kind::NoTask, std::string(match), {}});

@@ -8,9 +8,7 @@
 namespace plonte {
 namespace {
 
-bool is_ascii_letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 void append_padded(std::string& out, int value, bool two_digits) {
     if (two_digits && value < 10) {
@@ -20,8 +18,7 @@ void append_padded(std::string& out, int value, bool two_digits) {
 }
 
 // Renders one run of `count` letters; false when the run is no token.
-bool render_token(std::string& out, char letter, std::size_t count, Date date,
-                  const TimeOfDay& time) {
+bool render_token(std::string& out, char letter, std::size_t count, Date date, const TimeOfDay& time) {
     const int hour12 = time.hour % 12 == 0 ? 12 : time.hour % 12;
     const bool two = count == 2;
     switch (letter) {
@@ -82,8 +79,7 @@ bool render_token(std::string& out, char letter, std::size_t count, Date date,
             }
             out += time.hour < 12 ? "am" : "pm";
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -102,9 +98,7 @@ std::string fmt_template_error(const TemplateError& error) {
     internal_error("unknown TemplateError kind");
 }
 
-std::string TemplateError::message() const {
-    return fmt_template_error(*this);
-}
+std::string TemplateError::message() const { return fmt_template_error(*this); }
 
 std::string format_date_directive(char directive, Date date) {
     if (directive != 'a' && directive != 'A' && directive != 'b' && directive != 'B') {

@@ -4,9 +4,8 @@
 
 namespace plonte {
 
-std::expected<std::string, TemplateError> render_template(std::string_view template_text,
-                                                          Date date, const TimeOfDay& time,
-                                                          std::string_view title) {
+std::expected<std::string, TemplateError> render_template(std::string_view template_text, Date date,
+                                                          const TimeOfDay& time, std::string_view title) {
     std::string out;
     std::size_t pos = 0;
     while (true) {

@@ -25,8 +25,7 @@ struct TemplateError {
 // The template with its placeholders rendered; unknown placeholders and an
 // unclosed "{{" stay as written. `time` is the current time of day, `date`
 // the daily note's date, `title` its file name without extension.
-std::expected<std::string, TemplateError> render_template(std::string_view template_text,
-                                                          Date date, const TimeOfDay& time,
-                                                          std::string_view title);
+std::expected<std::string, TemplateError> render_template(std::string_view template_text, Date date,
+                                                          const TimeOfDay& time, std::string_view title);
 
 }  // namespace plonte

@@ -22,9 +22,8 @@ std::uint64_t ascii_lower_8(std::uint64_t x) {
 }
 
 const unicode::CaseMapping* find_mapping(std::span<const unicode::CaseMapping> table, char32_t cp) {
-    const auto it = std::lower_bound(
-        table.begin(), table.end(), cp,
-        [](const unicode::CaseMapping& m, char32_t c) { return m.from < c; });
+    const auto it = std::lower_bound(table.begin(), table.end(), cp,
+                                     [](const unicode::CaseMapping& m, char32_t c) { return m.from < c; });
     return it != table.end() && it->from == cp ? &*it : nullptr;
 }
 
@@ -110,9 +109,9 @@ std::string to_lower_full(std::string_view text) {
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
     if (is_ascii(a) && is_ascii(b)) {
-        return a.size() == b.size() &&
-               std::equal(a.begin(), a.end(), b.begin(),
-                          [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return ascii_lower(x) == ascii_lower(y);
+               });
     }
     return case_fold(a) == case_fold(b);
 }

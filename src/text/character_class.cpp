@@ -19,15 +19,15 @@ GeneralCategory general_category(char32_t code_point) {
 
 bool is_grapheme_extend(char32_t code_point) {
     const auto& ranges = unicode::grapheme_extend;
-    const auto it = std::lower_bound(
-        ranges.begin(), ranges.end(), code_point,
-        [](const unicode::CodePointRange& r, char32_t cp) { return r.last < cp; });
+    const auto it =
+        std::lower_bound(ranges.begin(), ranges.end(), code_point,
+                         [](const unicode::CodePointRange& r, char32_t cp) { return r.last < cp; });
     return it != ranges.end() && it->first <= code_point;
 }
 
 bool is_unprintable(char32_t cp) {
-    return (cp <= 0x08) || (cp >= 0x0A && cp <= 0x1F) || (cp >= 0x7F && cp <= 0x9F) ||
-           cp == 0x2028 || cp == 0x2029 || cp == 0xFFFE || cp == 0xFFFF;
+    return (cp <= 0x08) || (cp >= 0x0A && cp <= 0x1F) || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 ||
+           cp == 0x2029 || cp == 0xFFFE || cp == 0xFFFF;
 }
 
 }  // namespace plonte

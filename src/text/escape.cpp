@@ -15,12 +15,9 @@ bool escapes_as_code_point(char32_t cp) {
         case GeneralCategory::Co:
         case GeneralCategory::Cn:
         case GeneralCategory::Zl:
-        case GeneralCategory::Zp:
-            return true;
-        case GeneralCategory::Zs:
-            return cp != U' ';
-        default:
-            return false;
+        case GeneralCategory::Zp: return true;
+        case GeneralCategory::Zs: return cp != U' ';
+        default: return false;
     }
 }
 
@@ -124,10 +121,12 @@ bool acts_on_terminal(char32_t cp) {
            (cp >= 0xA0 && general_category(cp) == GeneralCategory::Cf);
 }
 
-std::string message_text(std::string_view text, std::string_view quote, TextForm form, std::size_t whole_up_to) {
+std::string message_text(std::string_view text, std::string_view quote, TextForm form,
+                         std::size_t whole_up_to) {
     // The cut keeps kMessageTextStart bytes: under a smaller bound, a text
     // between the two would be cut past its end.
-    if (whole_up_to < kMessageTextStart) internal_error("message_text: a bound shorter than the start it keeps");
+    if (whole_up_to < kMessageTextStart)
+        internal_error("message_text: a bound shorter than the start it keeps");
     const Mode mode = form == TextForm::Escaped ? Mode::Escaped : Mode::Terminal;
     std::string out(quote);
     if (text.size() <= whole_up_to) {

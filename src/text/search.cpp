@@ -43,17 +43,15 @@ bool contains_bytes(std::string_view haystack, std::string_view needle) {
     return ::memmem(haystack.data(), haystack.size(), needle.data(), needle.size()) != nullptr;
 }
 
-unsigned char case_bit(char lowered) {
-    return lowered >= 'a' && lowered <= 'z' ? 0x20 : 0;
-}
+unsigned char case_bit(char lowered) { return lowered >= 'a' && lowered <= 'z' ? 0x20 : 0; }
 
 #if defined(__x86_64__)
 // The candidate test below, 32 starts at once on a processor with AVX2: the
 // first start it has not looked at, or `found` set at a match.
 template <class MatchesAt>
-__attribute__((target("avx2"))) std::size_t candidates_avx2(const unsigned char* bytes, std::size_t last_start,
-                                                            std::string_view needle, MatchesAt& matches_at,
-                                                            bool& found) {
+__attribute__((target("avx2"))) std::size_t candidates_avx2(const unsigned char* bytes,
+                                                            std::size_t last_start, std::string_view needle,
+                                                            MatchesAt& matches_at, bool& found) {
     const std::size_t m = needle.size();
     const __m256i first = _mm256_set1_epi8(needle.front());
     const __m256i first_bit = _mm256_set1_epi8(static_cast<char>(case_bit(needle.front())));
@@ -101,7 +99,9 @@ bool contains_ascii_ignoring_case(std::string_view text, std::string_view needle
 #if defined(__SSE2__)
     // Sixteen starts at once: a start is a candidate when its first and its
     // last byte match; only candidates are compared in full.
-    const auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)); };
+    const auto load = [&](std::size_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    };
     const __m128i first = _mm_set1_epi8(needle.front());
     const __m128i first_bit = _mm_set1_epi8(static_cast<char>(case_bit(needle.front())));
     const __m128i last = _mm_set1_epi8(needle.back());
@@ -151,7 +151,9 @@ bool fold_valid_into(std::string& out, std::string_view block) {
 DecodedChar decode_char(std::string_view text, std::size_t pos) {
     const auto lead = static_cast<unsigned char>(text[pos]);
     if (lead >= 0xC2 && lead <= 0xDF && pos + 1 < text.size() && is_utf8_continuation(text[pos + 1]))
-        return {static_cast<char32_t>(((lead & 0x1F) << 6) | (static_cast<unsigned char>(text[pos + 1]) & 0x3F)), 2, true};
+        return {
+            static_cast<char32_t>(((lead & 0x1F) << 6) | (static_cast<unsigned char>(text[pos + 1]) & 0x3F)),
+            2, true};
     return decode_utf8_at(text, pos);
 }
 
@@ -165,7 +167,8 @@ NoteSearch::NoteSearch(std::string folded_query)
         pos += decoded.length;
     }
     std::sort(query_characters_.begin(), query_characters_.end());
-    query_characters_.erase(std::unique(query_characters_.begin(), query_characters_.end()), query_characters_.end());
+    query_characters_.erase(std::unique(query_characters_.begin(), query_characters_.end()),
+                            query_characters_.end());
 }
 
 NoteMatch NoteSearch::match(std::string_view text) {
@@ -222,7 +225,8 @@ bool NoteSearch::folding_shares_query_character(char32_t code_point) const {
     const std::string folded = case_fold(character);
     for (std::size_t pos = 0; pos < folded.size();) {
         const DecodedChar decoded = decode_utf8_at(folded, pos);
-        if (std::binary_search(query_characters_.begin(), query_characters_.end(), decoded.code_point)) return true;
+        if (std::binary_search(query_characters_.begin(), query_characters_.end(), decoded.code_point))
+            return true;
         pos += decoded.length;
     }
     return false;

@@ -68,8 +68,8 @@ inline constexpr std::size_t kMessageShownLimit = kMessageTextLimit + kMessageTe
 // (at least kMessageTextStart), or shown in over kMessageShownLimit, shows
 // its start and "..." and, after the closing quote, its length:
 // "ddd..." (5029 bytes).
-std::string message_text(std::string_view text, std::string_view quote = {},
-                         TextForm form = TextForm::Plain, std::size_t whole_up_to = kMessageTextLimit);
+std::string message_text(std::string_view text, std::string_view quote = {}, TextForm form = TextForm::Plain,
+                         std::size_t whole_up_to = kMessageTextLimit);
 
 // A whole message made safe for a terminal the way message_text makes a
 // plain text, line feeds kept when asked (the invalid-TOML report is laid

@@ -58,8 +58,9 @@ __attribute__((target("avx2"))) std::size_t ascii_blocks_avx2(const char* data, 
     std::size_t n = 0;
     while (n + 128 <= size) {
         const auto* at = reinterpret_cast<const __m256i*>(data + n);
-        const __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(at), _mm256_loadu_si256(at + 1)),
-                                            _mm256_or_si256(_mm256_loadu_si256(at + 2), _mm256_loadu_si256(at + 3)));
+        const __m256i any =
+            _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(at), _mm256_loadu_si256(at + 1)),
+                            _mm256_or_si256(_mm256_loadu_si256(at + 2), _mm256_loadu_si256(at + 3)));
         if (_mm256_movemask_epi8(any) != 0) break;
         n += 128;
     }
@@ -89,9 +90,12 @@ std::size_t ascii_prefix_length(std::string_view text) {
     if (cpu_has_avx2()) n = ascii_blocks_avx2(data, size);
 #endif
 #if defined(__SSE2__)
-    const auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)); };
+    const auto load = [&](std::size_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    };
     while (n + 64 <= size) {
-        const __m128i any = _mm_or_si128(_mm_or_si128(load(n), load(n + 16)), _mm_or_si128(load(n + 32), load(n + 48)));
+        const __m128i any =
+            _mm_or_si128(_mm_or_si128(load(n), load(n + 16)), _mm_or_si128(load(n + 32), load(n + 48)));
         if (_mm_movemask_epi8(any) != 0) break;
         n += 64;
     }
@@ -149,10 +153,8 @@ std::string display_lossy(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
         const DecodedChar d = decode_utf8_at(s, i);
-        if (d.valid)
-            out.append(s.substr(i, d.length));
-        else
-            append_utf8(out, 0xFFFD);
+        if (d.valid) out.append(s.substr(i, d.length));
+        else append_utf8(out, 0xFFFD);
         i += d.length;
     }
     return out;

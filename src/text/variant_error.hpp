@@ -14,11 +14,13 @@ struct VariantError : Cases {
     typename Cases::Variant value;
 
     template <class V>
-        requires std::is_constructible_v<typename Cases::Variant, V&&>
-    VariantError(V&& v) : value(std::forward<V>(v)) {}
+    requires std::is_constructible_v<typename Cases::Variant, V&&> VariantError(V&& v)
+        : value(std::forward<V>(v)) {}
 
     template <class V>
-    bool is() const { return std::holds_alternative<V>(value); }
+    bool is() const {
+        return std::holds_alternative<V>(value);
+    }
 };
 
 }  // namespace plonte

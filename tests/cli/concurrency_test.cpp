@@ -6,8 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -39,8 +39,7 @@ bool run_together(const std::vector<std::vector<std::vector<std::string>>>& chil
             close(start[1]);
             char byte = 0;
             // The end of the pipe: every child has been forked.
-            while (read(start[0], &byte, 1) < 0 && errno == EINTR) {
-            }
+            while (read(start[0], &byte, 1) < 0 && errno == EINTR) {}
             for (const auto& args : commands) {
                 if (run_plonte(args, options).status != 0) _exit(1);
             }
@@ -122,10 +121,8 @@ TEST_F(ConcurrencyFixture, SettingsEditsOfOneFileTakeTurns) {
         "stamp-format = \"%Y\"",
     };
     const std::vector<std::vector<std::string>> edits = {
-        {"config", "unset", "stamp-created-key"},
-        {"config", "set", "daily-folder", "days"},
-        {"config", "unset", "stamp-updated-key"},
-        {"config", "set", "bullet-indent", "spaces"},
+        {"config", "unset", "stamp-created-key"}, {"config", "set", "daily-folder", "days"},
+        {"config", "unset", "stamp-updated-key"}, {"config", "set", "bullet-indent", "spaces"},
         {"config", "set", "stamp-format", "%Y"},
     };
     const std::string notebook_file = notebook + "/.plonte.toml";

@@ -27,12 +27,21 @@ TEST_F(ConfigTest, PathOfTheTargetFile) {
     };
     const Case cases[] = {
         {"per-user file", {"config", "path"}, {{"HOME", home}}, user_config_path() + "\n", ""},
-        {"XDG_CONFIG_HOME", {"config", "path"}, {{"HOME", home}, {"XDG_CONFIG_HOME", root + "/xdg"}},
-         root + "/xdg/plonte/config.toml\n", ""},
-        {"relative XDG_CONFIG_HOME, no HOME", {"config", "path"}, {{"XDG_CONFIG_HOME", "xdg"}}, "",
+        {"XDG_CONFIG_HOME",
+         {"config", "path"},
+         {{"HOME", home}, {"XDG_CONFIG_HOME", root + "/xdg"}},
+         root + "/xdg/plonte/config.toml\n",
+         ""},
+        {"relative XDG_CONFIG_HOME, no HOME",
+         {"config", "path"},
+         {{"XDG_CONFIG_HOME", "xdg"}},
+         "",
          "plonte: cannot locate the config directory: neither XDG_CONFIG_HOME nor HOME is set\n"},
         {"notebook, no HOME", {"config", "path", "--notebook", notebook}, {}, notebook_config() + "\n", ""},
-        {"missing notebook", {"config", "get", "stamp", "--notebook", root + "/nope"}, {{"HOME", home}}, "",
+        {"missing notebook",
+         {"config", "get", "stamp", "--notebook", root + "/nope"},
+         {{"HOME", home}},
+         "",
          "plonte: cannot open notebook " + root + "/nope: No such file or directory (os error 2)\n"},
     };
     for (const Case& c : cases) {
@@ -102,11 +111,20 @@ TEST_F(ConfigTest, GetFailures) {
         std::string err;
     };
     const Case cases[] = {
-        {"machine-scoped key, no file", "", "", {"config", "get", "editor", "--notebook", notebook},
+        {"machine-scoped key, no file",
+         "",
+         "",
+         {"config", "get", "editor", "--notebook", notebook},
          machine_scoped_editor},
-        {"notebook file holds editor", "", "editor = \"vi\"\n", {"config", "get", "stamp", "--notebook", notebook},
+        {"notebook file holds editor",
+         "",
+         "editor = \"vi\"\n",
+         {"config", "get", "stamp", "--notebook", notebook},
          "plonte: the notebook config " + notebook_config() + " sets `editor`, which is machine-scoped\n"},
-        {"another key is invalid", "daily-folder = \"j\"\nbullet-indent = \"Tab\"\n", "", {"config", "get", "daily-folder"},
+        {"another key is invalid",
+         "daily-folder = \"j\"\nbullet-indent = \"Tab\"\n",
+         "",
+         {"config", "get", "daily-folder"},
          "plonte: `bullet-indent` must be \"tab\" or \"spaces\"\n"},
     };
     for (const Case& c : cases) {
@@ -126,11 +144,13 @@ TEST_F(ConfigTest, SetAndUnsetEditTheFileInPlace) {
     EXPECT_EQ(r.out + r.err, "");
     EXPECT_EQ(read_file(user_config_path()), "bullet-indent = \"spaces\"\n");
 
-    write_file(user_config_path(), "# mine\nstamp = true # on\n\n# the exclusions\nbullet-indent = \"tab\"\n");
+    write_file(user_config_path(),
+               "# mine\nstamp = true # on\n\n# the exclusions\nbullet-indent = \"tab\"\n");
     EXPECT_EQ(run({"config", "set", "stamp", "false"}).status, 0);
     EXPECT_EQ(run({"config", "set", "stamp-exclude", " a , ./b/ "}).status, 0);
     EXPECT_EQ(read_file(user_config_path()),
-              "# mine\nstamp = false\n\n# the exclusions\nbullet-indent = \"tab\"\nstamp-exclude = [\"a\", \"./b/\"]\n");
+              "# mine\nstamp = false\n\n# the exclusions\nbullet-indent = \"tab\"\nstamp-exclude = [\"a\", "
+              "\"./b/\"]\n");
     EXPECT_EQ(run({"config", "get", "stamp-exclude"}).out, "a,b\n");
 
     EXPECT_EQ(run({"config", "unset", "bullet-indent"}).status, 0);
@@ -146,8 +166,8 @@ TEST_F(ConfigTest, SetAndUnsetEditTheFileInPlace) {
 
 TEST_F(ConfigTest, EditFailuresLeaveTheFileAlone) {
     write_file(user_config_path(), "stamp = \n");
-    for (const auto& args : {std::vector<std::string>{"config", "unset", "stamp"},
-                             {"config", "set", "stamp", "true"}}) {
+    for (const auto& args :
+         {std::vector<std::string>{"config", "unset", "stamp"}, {"config", "set", "stamp", "true"}}) {
         SCOPED_TRACE(args[1]);
         const RunResult r = run(args);
         EXPECT_EQ(r.status, 1);
@@ -163,7 +183,8 @@ TEST_F(ConfigTest, EditFailuresLeaveTheFileAlone) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "plonte: ignoring invalid config: cannot read " + user_config_path() +
                          ": Not a directory (os error 20)\n"
-                         "plonte: cannot create " + home + "/.config/plonte: Not a directory (os error 20)\n");
+                         "plonte: cannot create " +
+                         home + "/.config/plonte: Not a directory (os error 20)\n");
     EXPECT_EQ(editor_log(), "");
 }
 
@@ -192,7 +213,8 @@ TEST_F(ConfigTest, DefaultNotebookIsMadeAbsoluteTextually) {
     };
     const Case cases[] = {
         {"dot-dot kept", "../../notebook", root + "/work/sub/../../notebook", ""},
-        {"dots and slashes dropped, trailing slash kept", "./.././/..//notebook/", root + "/work/sub/../../notebook/", ""},
+        {"dots and slashes dropped, trailing slash kept", "./.././/..//notebook/",
+         root + "/work/sub/../../notebook/", ""},
         {"absolute", notebook, notebook, ""},
         {"two leading slashes", "/" + notebook, "/" + notebook, ""},
         {"empty", "", "", "plonte: invalid path \"\": cannot make an empty path absolute\n"},
@@ -204,10 +226,8 @@ TEST_F(ConfigTest, DefaultNotebookIsMadeAbsoluteTextually) {
         const RunResult r = run({"config", "set", "default-notebook", "--", c.value});
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
-        if (c.err.empty())
-            EXPECT_EQ(run({"config", "get", "default-notebook"}).out, c.stored + "\n");
-        else
-            EXPECT_FALSE(exists(user_config_path()));
+        if (c.err.empty()) EXPECT_EQ(run({"config", "get", "default-notebook"}).out, c.stored + "\n");
+        else EXPECT_FALSE(exists(user_config_path()));
     }
 }
 
@@ -283,8 +303,8 @@ TEST_F(ConfigTest, DeeplyDottedKeysAreRefusedNotFatal) {
         EXPECT_EQ(r.signal, 0);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_TRUE(r.err.starts_with("plonte: invalid TOML in " + file + ": TOML parse error at line " + line +
-                                      ", column 1\n"))
+        EXPECT_TRUE(r.err.starts_with("plonte: invalid TOML in " + file + ": TOML parse error at line " +
+                                      line + ", column 1\n"))
             << r.err.substr(0, 200);
         EXPECT_TRUE(r.err.ends_with("\n  | ^\n" + too_deep + "\n")) << r.err.substr(0, 200);
     }
@@ -303,7 +323,8 @@ TEST_F(ConfigTest, OpenWithoutEditorStillCreatesTheFolder) {
     const RunResult r = run({"config", "open"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              "plonte: no editor configured: set the `editor` config key or the VISUAL or EDITOR environment variable\n");
+              "plonte: no editor configured: set the `editor` config key or the VISUAL or EDITOR environment "
+              "variable\n");
     EXPECT_TRUE(std::filesystem::is_directory(home + "/.config/plonte"));
     EXPECT_FALSE(exists(user_config_path()));
 }
@@ -326,7 +347,10 @@ TEST_F(ConfigTest, PerUserFileThatIsNotARegularFileIsRefused) {
         {{"path", "a.md"}, 1, "plonte: " + refused + "\n", ""},
         {{"append", "hi", "a.md", "--notebook", notebook}, 1, "plonte: " + refused + "\n", ""},
         // Opening the file for repair still works; the file only warns.
-        {{"config", "open"}, 0, "plonte: ignoring invalid config: " + refused + "\n", "visual [" + path + "]\n"},
+        {{"config", "open"},
+         0,
+         "plonte: ignoring invalid config: " + refused + "\n",
+         "visual [" + path + "]\n"},
     };
     alarm_seconds = hang_alarm_seconds;
     for (const bool fifo : {true, false}) {

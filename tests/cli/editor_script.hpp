@@ -16,8 +16,8 @@ protected:
     std::string make_editor(const std::string& name, int status = 0) const {
         const std::string path = root + "/" + name;
         write_file(path, "#!/bin/sh\nprintf '%s' '" + name + "' >> '" + log_path() +
-                             "'\nprintf ' [%s]' \"$@\" >> '" + log_path() + "'\necho >> '" +
-                             log_path() + "'\nexit " + std::to_string(status) + "\n");
+                             "'\nprintf ' [%s]' \"$@\" >> '" + log_path() + "'\necho >> '" + log_path() +
+                             "'\nexit " + std::to_string(status) + "\n");
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
         return path;
     }

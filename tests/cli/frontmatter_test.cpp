@@ -46,12 +46,15 @@ TEST_F(FrontmatterFixture, GetFailures) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"invalid key on a missing note", {"frontmatter", "get", "a:b", "gone.md"},
+        {"invalid key on a missing note",
+         {"frontmatter", "get", "a:b", "gone.md"},
          "invalid property key \"a:b\": it contains a colon"},
         {"duplicate key", {"frontmatter", "get", "k", "a.md"}, "multiple properties named \"k\""},
-        {"target leaves", {"frontmatter", "get", "k", "../a.md"},
+        {"target leaves",
+         {"frontmatter", "get", "k", "../a.md"},
          "note targets cannot leave the notebook, got \"../a.md\""},
-        {"not UTF-8", {"frontmatter", "get", "k", "bad.md"},
+        {"not UTF-8",
+         {"frontmatter", "get", "k", "bad.md"},
          "cannot read " + note_path("bad.md") + ": stream did not contain valid UTF-8"},
     };
     for (const Case& c : cases) {
@@ -80,23 +83,29 @@ TEST_F(FrontmatterFixture, WritesEditAndPrintThePath) {
         const char* name;
         const char* before;  // nullptr: the note does not exist
         std::vector<std::string> args;
-        const char* after;   // nullptr: the note stays missing
+        const char* after;  // nullptr: the note stays missing
     };
     const Case cases[] = {
-        {"set replaces", "---\nk: old\n---\nbody\n", {"frontmatter", "set", "k", "new", "a.md"},
+        {"set replaces",
+         "---\nk: old\n---\nbody\n",
+         {"frontmatter", "set", "k", "new", "a.md"},
          "---\nk: new\n---\nbody\n"},
-        {"set adds a block", "body\n", {"frontmatter", "set", "k", "-v", "a.md"},
-         "---\nk: -v\n---\nbody\n"},
+        {"set adds a block", "body\n", {"frontmatter", "set", "k", "-v", "a.md"}, "---\nk: -v\n---\nbody\n"},
         {"set creates the note", nullptr, {"frontmatter", "set", "k", "v", "a.md"}, "---\nk: v\n---\n"},
         {"unset", "---\nk: v\nj: w\n---\n", {"frontmatter", "unset", "k", "a.md"}, "---\nj: w\n---\n"},
-        {"unset on a missing note creates nothing", nullptr, {"frontmatter", "unset", "k", "a.md"},
-         nullptr},
-        {"add to a new list", "---\nk: v\n---\n", {"frontmatter", "add", "tags", "x", "a.md"},
+        {"unset on a missing note creates nothing", nullptr, {"frontmatter", "unset", "k", "a.md"}, nullptr},
+        {"add to a new list",
+         "---\nk: v\n---\n",
+         {"frontmatter", "add", "tags", "x", "a.md"},
          "---\nk: v\ntags:\n  - x\n---\n"},
-        {"remove an item", "---\ntags:\n  - x\n  - y\n---\n",
-         {"frontmatter", "remove", "tags", "x", "a.md"}, "---\ntags:\n  - y\n---\n"},
-        {"remove on a missing note creates nothing", nullptr,
-         {"frontmatter", "remove", "tags", "x", "a.md"}, nullptr},
+        {"remove an item",
+         "---\ntags:\n  - x\n  - y\n---\n",
+         {"frontmatter", "remove", "tags", "x", "a.md"},
+         "---\ntags:\n  - y\n---\n"},
+        {"remove on a missing note creates nothing",
+         nullptr,
+         {"frontmatter", "remove", "tags", "x", "a.md"},
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,8 +140,8 @@ TEST_F(FrontmatterFixture, StampsNewAndChangedNotes) {
     write_config("");
     const std::string stamp = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)";
     ASSERT_EQ(run({"frontmatter", "set", "k", "v", "a.md"}).status, 0);
-    EXPECT_TRUE(std::regex_match(read_note("a.md"),
-                                 std::regex("---\nk: v\ncreated: " + stamp + "\nupdated: " + stamp + "\n---\n")))
+    EXPECT_TRUE(std::regex_match(
+        read_note("a.md"), std::regex("---\nk: v\ncreated: " + stamp + "\nupdated: " + stamp + "\n---\n")))
         << read_note("a.md");
 
     write_note("b.md", "---\nk: v\n---\n");
@@ -150,11 +159,14 @@ TEST_F(FrontmatterFixture, DailyNoteFromTemplate) {
         const char* after;  // nullptr: not created
     };
     const Case cases[] = {
-        {"set creates even when unchanged", {"frontmatter", "set", "day", "2024-05-17"},
+        {"set creates even when unchanged",
+         {"frontmatter", "set", "day", "2024-05-17"},
          "---\nday: 2024-05-17\ntags:\n  - daily\n---\n# 2024-05-17\n"},
-        {"add creates even when unchanged", {"frontmatter", "add", "tags", "daily"},
+        {"add creates even when unchanged",
+         {"frontmatter", "add", "tags", "daily"},
          "---\nday: 2024-05-17\ntags:\n  - daily\n---\n# 2024-05-17\n"},
-        {"unset creates when it changes", {"frontmatter", "unset", "tags"},
+        {"unset creates when it changes",
+         {"frontmatter", "unset", "tags"},
          "---\nday: 2024-05-17\n---\n# 2024-05-17\n"},
         {"remove does not create when unchanged", {"frontmatter", "remove", "tags", "nope"}, nullptr},
     };
@@ -190,7 +202,8 @@ TEST_F(FrontmatterFixture, EditRefusalsLeaveTheNote) {
     };
     const std::vector<Case> cases = {
         {"add to a text", {"frontmatter", "add", "k", "x", "a.md"}, "property \"k\" is not a list"},
-        {"line break in a value", {"frontmatter", "set", "k", "a\nb", "a.md"},
+        {"line break in a value",
+         {"frontmatter", "set", "k", "a\nb", "a.md"},
          "property values are single lines, got \"a\\nb\""},
         {"bad key", {"frontmatter", "set", "a:b", "x", "a.md"}, "invalid property key \"a:b\""},
     };

@@ -70,9 +70,11 @@ RunResult spawn(const std::function<void()>& in_child, const RunOptions& options
     if (pid == 0) {
         const int null_fd = ::open("/dev/null", O_RDONLY);
         if (null_fd < 0 || ::dup2(null_fd, STDIN_FILENO) < 0) child_fail("stdin");
-        if (::dup2(out_pipe[1], STDOUT_FILENO) < 0 || ::dup2(err_pipe[1], STDERR_FILENO) < 0) child_fail("dup2");
+        if (::dup2(out_pipe[1], STDOUT_FILENO) < 0 || ::dup2(err_pipe[1], STDERR_FILENO) < 0)
+            child_fail("dup2");
         if (!options.stdout_file.empty()) {
-            const int out_fd = ::open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            const int out_fd =
+                ::open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
             if (out_fd < 0 || ::dup2(out_fd, STDOUT_FILENO) < 0) child_fail("stdout file");
         }
         if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) child_fail("chdir");
@@ -145,8 +147,8 @@ void CliTest::SetUp() {
 }
 
 RunResult CliTest::run(const std::vector<std::string>& args) const {
-    return run_plonte(args,
-                      RunOptions{env, cwd, close_stdout, closed_descriptors, limits, alarm_seconds, stdout_file});
+    return run_plonte(
+        args, RunOptions{env, cwd, close_stdout, closed_descriptors, limits, alarm_seconds, stdout_file});
 }
 
 std::vector<RunResult> CliTest::run_each(const std::vector<std::vector<std::string>>& arg_lists) const {

@@ -41,10 +41,10 @@ struct RunOptions {
     std::map<std::string, std::string> env;
     std::string cwd;            // empty: the test's own working folder
     bool close_stdout = false;  // standard output is a pipe nobody reads (closed before the child starts)
-    std::vector<int> closed_descriptors;  // of 0, 1, 2: closed outright in the child (`>&-`)
+    std::vector<int> closed_descriptors;         // of 0, 1, 2: closed outright in the child (`>&-`)
     std::vector<std::pair<int, rlim_t>> limits;  // resource and soft and hard limit, set in the child
-    unsigned alarm_seconds = 0;  // when not 0, SIGALRM ends a child that blocks longer
-    std::string stdout_file;     // when not empty, standard output is this file (such as /dev/full)
+    unsigned alarm_seconds = 0;                  // when not 0, SIGALRM ends a child that blocks longer
+    std::string stdout_file;  // when not empty, standard output is this file (such as /dev/full)
 };
 
 // The alarm of a test that guards against a hang: only a child that blocks

@@ -118,7 +118,9 @@ TEST_F(LimitsTest, NoteTooLargeForTheParserIsRefused) {
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "plonte: the note is too large for the Markdown parser: it would need more than 1073741823 bytes\n");
+    EXPECT_EQ(
+        r.err,
+        "plonte: the note is too large for the Markdown parser: it would need more than 1073741823 bytes\n");
     EXPECT_EQ(fingerprint(note_path("n.md")), before);
 }
 

@@ -55,15 +55,35 @@ TEST_F(LongPathsTest, RefusedBeforeAnythingIsMade) {
         {"relative path of 2,100 folders", "", {"append", "y", repeat("c/", 2100) + "x.md"}, too_long_path},
         {"relative path one byte at PATH_MAX", "", {"new", target_of_length(PATH_MAX)}, too_long_path},
         {"relative path with a long name", "", {"new", std::string(253, 'n') + ".md"}, too_long_name},
-        {"name past any note", "", {"append", "y", "--name", std::string(100000, 'n')}, "no note named \"nnn", true},
-        {"daily folder of 2,100 folders", "daily-folder = \"" + repeat("c/", 2100) + "\"\n", {"new"}, too_long_path},
-        {"daily folder of 4 MB", "daily-folder = \"" + repeat("c/", 2000000) + "\"\n", {"append", "y"}, too_long_path},
-        {"daily folder named in 4 MB", "daily-folder = \"" + std::string(4000000, 'd') + "\"\n", {"new"}, too_long_name},
-        {"daily date format of 4 MB", "daily-date-format = \"" + std::string(4000000, 'f') + "\"\n", {"new"},
-         too_long_name},
-        {"daily date format of nested folders", "daily-date-format = \"" + repeat("%Y/", 1000) + "\"\n", {"new"},
+        {"name past any note",
+         "",
+         {"append", "y", "--name", std::string(100000, 'n')},
+         "no note named \"nnn",
+         true},
+        {"daily folder of 2,100 folders",
+         "daily-folder = \"" + repeat("c/", 2100) + "\"\n",
+         {"new"},
          too_long_path},
-        {"daily template of 4 MB", "daily-template = \"" + repeat("t/", 2000000) + "\"\n", {"new"}, too_long_path},
+        {"daily folder of 4 MB",
+         "daily-folder = \"" + repeat("c/", 2000000) + "\"\n",
+         {"append", "y"},
+         too_long_path},
+        {"daily folder named in 4 MB",
+         "daily-folder = \"" + std::string(4000000, 'd') + "\"\n",
+         {"new"},
+         too_long_name},
+        {"daily date format of 4 MB",
+         "daily-date-format = \"" + std::string(4000000, 'f') + "\"\n",
+         {"new"},
+         too_long_name},
+        {"daily date format of nested folders",
+         "daily-date-format = \"" + repeat("%Y/", 1000) + "\"\n",
+         {"new"},
+         too_long_path},
+        {"daily template of 4 MB",
+         "daily-template = \"" + repeat("t/", 2000000) + "\"\n",
+         {"new"},
+         too_long_path},
     };
     write_note("a.md", "hi\n");
     for (const Case& c : cases) {
@@ -92,7 +112,7 @@ TEST_F(LongPathsTest, AtTheLimitsANoteIsMade) {
         const RunResult r = run({"append", "y", target});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(read_note(target), "y\n");
-        EXPECT_EQ(run({"remove", "--match", "y", target}).status, 1);  // "y" is no bullet; the note is found
+        EXPECT_EQ(run({"remove", "--match", "y", target}).status, 1);   // "y" is no bullet; the note is found
         const std::string name = target.substr(target.rfind('/') + 1);  // npos + 1: all of it
         EXPECT_EQ(run({"read", "--name", name}).out, "y\n");
     }

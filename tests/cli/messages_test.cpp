@@ -53,14 +53,22 @@ TEST_F(MessagesTest, OutsideTextIsEscapedOnTheReportLine) {
         };
         const std::string config_path = notebook + "/.plonte.toml";
         const Case cases[] = {
-            {"key", "\"k" + ch.in_toml + "x\" = 1\n", {"append", "- e", "n.md"},
+            {"key",
+             "\"k" + ch.in_toml + "x\" = 1\n",
+             {"append", "- e", "n.md"},
              "unknown key `k" + ch.shown + "x` in " + config_path},
-            {"value", "daily-folder = \"/d" + ch.in_toml + "\"\n", {"append", "- e", "n.md"},
+            {"value",
+             "daily-folder = \"/d" + ch.in_toml + "\"\n",
+             {"append", "- e", "n.md"},
              "in notebook config " + config_path + ": `daily-folder` must be a relative path, got \"/d" +
                  ch.shown + "\""},
-            {"path", "", {"read", "d" + ch.raw + "/x.md"},
+            {"path",
+             "",
+             {"read", "d" + ch.raw + "/x.md"},
              "cannot read " + notebook + "/d" + ch.shown + "/x.md: No such file or directory (os error 2)"},
-            {"notebook argument", "", {"list", "--notebook", root + "/n" + ch.raw},
+            {"notebook argument",
+             "",
+             {"list", "--notebook", root + "/n" + ch.raw},
              "cannot open notebook " + root + "/n" + ch.shown + ": No such file or directory (os error 2)"},
         };
         for (const Case& c : cases) {
@@ -114,20 +122,22 @@ TEST_F(CliTest, HugeKeysValuesAndPathsAreCutToTheirStart) {
     write_file(note_path("n.md"), "# H\n- b\n");
     const Case cases[] = {
         {"key", "\"" + std::string(size, 'k') + "\" = 1\n",
-         "plonte: unknown key `" + std::string(64, 'k') + "...`" + bytes + " in " + user_config_path() + "\n"},
-        {"value", "default-notebook = \"" + std::string(size, 'r') + "\"\n",
-         "plonte: `default-notebook` must be an absolute path, got \"" + std::string(64, 'r') + "...\"" + bytes +
+         "plonte: unknown key `" + std::string(64, 'k') + "...`" + bytes + " in " + user_config_path() +
              "\n"},
+        {"value", "default-notebook = \"" + std::string(size, 'r') + "\"\n",
+         "plonte: `default-notebook` must be an absolute path, got \"" + std::string(64, 'r') + "...\"" +
+             bytes + "\n"},
         {"key of an invalid file", std::string(size, 'k') + " = 1\n" + std::string(size, 'k') + " = 2\n",
          "plonte: invalid TOML in " + user_config_path() + ": TOML parse error at line 2, column " +
              std::to_string(size + 4) + "\n  |\n2 | ..." + std::string(37, 'k') + " = 2\n  |" +
              std::string(44, ' ') + "^\n"},
         // The reader's description quotes the key, up to its own bound.
         {"key of an invalid file, in the reader's description", repeated(u85_key + " = 1\n", 2),
-         "plonte: invalid TOML in " + user_config_path() + ": TOML parse error at line 2, column 51206\n  |\n2 | ..." +
-             repeated("\xef\xbf\xbd", 36) + "\" = 1\n  |" + std::string(44, ' ') +
-             "^\nError while parsing key-value pair: cannot redefine existing integer '\"" + repeated("\\u{85}", 31) +
-             "...' (441 bytes)\n"},
+         "plonte: invalid TOML in " + user_config_path() +
+             ": TOML parse error at line 2, column 51206\n  |\n2 | ..." + repeated("\xef\xbf\xbd", 36) +
+             "\" = 1\n  |" + std::string(44, ' ') +
+             "^\nError while parsing key-value pair: cannot redefine existing integer '\"" +
+             repeated("\\u{85}", 31) + "...' (441 bytes)\n"},
         {"path", "default-notebook = \"/" + std::string(size - 1, 'a') + "\"\n",
          "plonte: cannot open notebook /" + std::string(63, 'a') + "..." + bytes +
              ": File name too long (os error 36)\n"},
@@ -135,16 +145,20 @@ TEST_F(CliTest, HugeKeysValuesAndPathsAreCutToTheirStart) {
          "plonte: `daily-date-format`: date format \"%" + std::string(63, '-') + "...\" (" +
              std::to_string(size + 1) + " bytes) is invalid: the format ends inside the directive %" +
              std::string(63, '-') + "... (" + std::to_string(size + 1) + " bytes)\n"},
-        {"--match of controls", in_notebook,
+        {"--match of controls",
+         in_notebook,
          "plonte: no bullet matching \"" + repeated("\\u{1}", 64) + "...\"" + arg_bytes + "\n",
          {"remove", "n.md", "--match", std::string(arg_size, '\x01')}},
-        {"--match of letters", in_notebook,
+        {"--match of letters",
+         in_notebook,
          "plonte: no bullet matching \"" + std::string(64, 'q') + "...\"" + arg_bytes + "\n",
          {"remove", "n.md", "--match", std::string(arg_size, 'q')}},
-        {"--under", in_notebook,
+        {"--under",
+         in_notebook,
          "plonte: no heading matching \"" + std::string(64, 'h') + "...\"" + arg_bytes + "\n",
          {"append", "- e", "n.md", "--under", std::string(arg_size, 'h')}},
-        {"--under-bullet with a line break past its start", in_notebook,
+        {"--under-bullet with a line break past its start",
+         in_notebook,
          "plonte: invalid bullet \"" + std::string(64, 'b') + "...\" (" + std::to_string(arg_size + 1) +
              " bytes): it contains a line break\n",
          {"check", "n.md", "--under-bullet", std::string(arg_size, 'b') + "\n", "--match", "x"}},
@@ -185,19 +199,28 @@ TEST_F(MessagesTest, TextsOfEscapesAreBoundedInEveryMessage) {
         std::string ends_with;
     };
     const Case cases[] = {
-        {"a value, in a notebook's settings at a long path", "daily-folder = \"/" + escapes + "\"\n",
-         {"append", "- e", "n.md", "--notebook", deep}, 1,
+        {"a value, in a notebook's settings at a long path",
+         "daily-folder = \"/" + escapes + "\"\n",
+         {"append", "- e", "n.md", "--notebook", deep},
+         1,
          "must be a relative path, got \"/" + repeated("\\u{1f}", 63) + "...\" (4001 bytes)\n"},
-        {"a key, likewise", "\"" + escapes + "\" = 1\n", {"append", "- e", "n.md", "--notebook", deep}, 1,
+        {"a key, likewise",
+         "\"" + escapes + "\" = 1\n",
+         {"append", "- e", "n.md", "--notebook", deep},
+         1,
          "... (" + std::to_string(deep.size() + 13) + " bytes)\n"},
         // The parser's error shows the second argument three times and the
         // first once, with its tips; these are the longest that show whole.
-        {"arguments shown whole", "",
+        {"arguments shown whole",
+         "",
          {"append", "--undr=" + std::string((kMessageShownLimit - 7) / 6, '\x1f'),
           "-" + std::string((kMessageShownLimit - 1) / 6, '\x1f')},
-         2, "For more information, try '--help'.\n"},
-        {"arguments cut", "",
-         {"append", "--undr=" + std::string(4000, '\x1f'), "-" + std::string(4000, '\x1f')}, 2,
+         2,
+         "For more information, try '--help'.\n"},
+        {"arguments cut",
+         "",
+         {"append", "--undr=" + std::string(4000, '\x1f'), "-" + std::string(4000, '\x1f')},
+         2,
          "For more information, try '--help'.\n"},
     };
     for (const Case& c : cases) {

@@ -35,10 +35,8 @@ TEST_F(OpenTest, EditorPrecedenceAndFallbacks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(log_path());
-        if (c.with_setting)
-            write_file(user_config_path(), "editor = \"" + setting + "\"\n");
-        else
-            std::filesystem::remove(user_config_path());
+        if (c.with_setting) write_file(user_config_path(), "editor = \"" + setting + "\"\n");
+        else std::filesystem::remove(user_config_path());
         env.erase("VISUAL");
         if (!c.visual.empty()) env["VISUAL"] = c.visual;
         env["EDITOR"] = editor;
@@ -82,13 +80,28 @@ TEST_F(OpenTest, FailuresRunNoEditor) {
     };
     const Case cases[] = {
         {"bad date", ed, "", {"open", "--date", "someday"}, "plonte: invalid date \"someday\""},
-        {"daily without notebook", ed, "", {"open"}, "plonte: no notebook: pass --notebook or set the default-notebook config key\n"},
-        {"bad target before missing editor", "", "", {"open", "/abs.md", "--notebook", notebook},
+        {"daily without notebook",
+         ed,
+         "",
+         {"open"},
+         "plonte: no notebook: pass --notebook or set the default-notebook config key\n"},
+        {"bad target before missing editor",
+         "",
+         "",
+         {"open", "/abs.md", "--notebook", notebook},
          "plonte: note targets are relative paths inside the notebook, got \"/abs.md\"\n"},
-        {"no editor", "", "", {"open", "a.md", "--notebook", notebook},
-         "plonte: no editor configured: set the `editor` config key or the VISUAL or EDITOR environment variable\n"},
-        {"machine-scoped key in the notebook", ed, "editor = \"vi\"\n", {"open", "a.md", "--notebook", notebook},
-         "plonte: the notebook config " + notebook + "/.plonte.toml sets `editor`, which is machine-scoped\n"},
+        {"no editor",
+         "",
+         "",
+         {"open", "a.md", "--notebook", notebook},
+         "plonte: no editor configured: set the `editor` config key or the VISUAL or EDITOR environment "
+         "variable\n"},
+        {"machine-scoped key in the notebook",
+         ed,
+         "editor = \"vi\"\n",
+         {"open", "a.md", "--notebook", notebook},
+         "plonte: the notebook config " + notebook +
+             "/.plonte.toml sets `editor`, which is machine-scoped\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -101,7 +101,11 @@ TEST_F(ClosedDescriptorTest, WritesTouchOnlyTheNote) {
         {"output closed", {1}, {"append", "hi", "a.md"}, 0, "# A\nhi\n", ""},
         {"all three closed", {0, 1, 2}, {"append", "hi", "a.md"}, 0, "# A\nhi\n", ""},
         {"error closed, failing", {2}, {"append", "hi", "a.md", "--under", "Missing"}, 1, "# A\n", ""},
-        {"output closed, failing", {1}, {"append", "hi", "a.md", "--under", "Missing"}, 1, "# A\n",
+        {"output closed, failing",
+         {1},
+         {"append", "hi", "a.md", "--under", "Missing"},
+         1,
+         "# A\n",
          "plonte: no heading matching \"Missing\"\n"},
     };
     for (const Case& c : cases) {
@@ -156,8 +160,8 @@ TEST_F(ClosedDescriptorTest, FailedOutputAfterAWriteNamesTheNote) {
         stdout_file = "/dev/full";
         const RunResult r = run(c.args);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, c.writes ? "plonte: wrote " + note_path(c.note) + ", but cannot write to standard output: " +
-                                        os_error
+        EXPECT_EQ(r.err, c.writes ? "plonte: wrote " + note_path(c.note) +
+                                        ", but cannot write to standard output: " + os_error
                                   : "plonte: failed to write to standard output: " + os_error);
         EXPECT_EQ(read_note(c.note), wanted);
         EXPECT_EQ(wanted != start, c.writes);

@@ -17,7 +17,9 @@ const std::string no_notebook =
 
 class QueryTest : public CliTest {
 protected:
-    void use_default_notebook() { write_file(user_config_path(), "default-notebook = \"" + notebook + "\"\n"); }
+    void use_default_notebook() {
+        write_file(user_config_path(), "default-notebook = \"" + notebook + "\"\n");
+    }
     std::string notebook_config() const { return notebook + "/.plonte.toml"; }
 };
 
@@ -33,9 +35,16 @@ TEST_F(QueryTest, NotebookChoiceFollowsTheFormOfTheTarget) {
         std::string err;
     };
     const Case cases[] = {
-        {"--notebook needs no HOME", {"path", "a.md", "--notebook", notebook}, false, notebook + "/a.md\n", ""},
-        {"daily with --notebook needs no HOME", {"path", "--date", "2024-05-17", "--notebook", notebook},
-         false, notebook + "/2024-05-17.md\n", ""},
+        {"--notebook needs no HOME",
+         {"path", "a.md", "--notebook", notebook},
+         false,
+         notebook + "/a.md\n",
+         ""},
+        {"daily with --notebook needs no HOME",
+         {"path", "--date", "2024-05-17", "--notebook", notebook},
+         false,
+         notebook + "/2024-05-17.md\n",
+         ""},
         {"path without --notebook needs HOME", {"path", "a.md"}, false, "", no_config_dir},
         {"daily without --notebook needs HOME", {"path"}, false, "", no_config_dir},
         {"list without --notebook needs HOME", {"list"}, false, "", no_config_dir},
@@ -83,10 +92,8 @@ TEST_F(QueryTest, BrokenNotebookConfigOnlyFailsTheDailyForm) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(notebook_config());
-        if (c.folder)
-            std::filesystem::create_directory(notebook_config());
-        else
-            write_file(notebook_config(), "stamp = \n");
+        if (c.folder) std::filesystem::create_directory(notebook_config());
+        else write_file(notebook_config(), "stamp = \n");
         EXPECT_EQ(run({"path", "a.md", "--notebook", notebook}).status, 0);
         EXPECT_EQ(run({"read", "--name", "A", "--notebook", notebook}).out, "alpha\n");
         EXPECT_EQ(run({"list", "--notebook", notebook}).out, "a.md\n");
@@ -94,8 +101,7 @@ TEST_F(QueryTest, BrokenNotebookConfigOnlyFailsTheDailyForm) {
         const RunResult daily = run({"path", "--notebook", notebook});
         EXPECT_EQ(daily.status, 1);
         EXPECT_EQ(daily.out, "");
-        if (c.folder)
-            EXPECT_EQ(daily.err, c.err);
+        if (c.folder) EXPECT_EQ(daily.err, c.err);
         else
             EXPECT_TRUE(daily.err.starts_with("plonte: invalid TOML in " + notebook_config() + ": "))
                 << daily.err;
@@ -108,8 +114,8 @@ TEST_F(QueryTest, InvalidUserConfigFailsOnlyWhereItIsRead) {
     const std::string err = "plonte: unknown key `colour` in " + user_config_path() + "\n";
     EXPECT_EQ(run({"list", "--notebook", notebook}).out, "a.md\n");
     EXPECT_EQ(run({"path", "a.md", "--notebook", notebook}).status, 0);
-    for (const auto& args : {std::vector<std::string>{"list"}, {"path", "a.md"},
-                             {"path", "--notebook", notebook}}) {
+    for (const auto& args :
+         {std::vector<std::string>{"list"}, {"path", "a.md"}, {"path", "--notebook", notebook}}) {
         const RunResult r = run(args);
         EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_EQ(r.err, err);
@@ -160,9 +166,9 @@ TEST(LockDirFromEnv, NeedsAnAbsoluteVariable) {
         set("HOME", c.home);
         const auto dir = lock_dir_from_env();
         if (c.dir.empty())
-            EXPECT_EQ(dir.error(), "cannot locate the state directory: neither XDG_STATE_HOME nor HOME is set");
-        else
-            EXPECT_EQ(dir.value(), c.dir);
+            EXPECT_EQ(dir.error(),
+                      "cannot locate the state directory: neither XDG_STATE_HOME nor HOME is set");
+        else EXPECT_EQ(dir.value(), c.dir);
     }
     ::unsetenv("XDG_STATE_HOME");
     set("HOME", saved_home ? home_value.c_str() : nullptr);
@@ -179,7 +185,9 @@ TEST_F(QueryTest, PathPrintsWhereTheNoteIsOrWouldBe) {
         std::string out;
     };
     const Case cases[] = {
-        {"missing note in missing folder", {"path", "new/deeper/note.md"}, notebook + "/new/deeper/note.md\n"},
+        {"missing note in missing folder",
+         {"path", "new/deeper/note.md"},
+         notebook + "/new/deeper/note.md\n"},
         {"by name", {"path", "--name", "meeting"}, notebook + "/Work/Meeting.md\n"},
         {"daily with settings", {"path", "--date", "2024-05-17"}, notebook + "/journal/2024/05-17.md\n"},
         {"today", {"path"}, ""},  // either date of the run
@@ -194,10 +202,8 @@ TEST_F(QueryTest, PathPrintsWhereTheNoteIsOrWouldBe) {
         const std::string before = today_utc();
         const RunResult r = run(args);
         const std::string after = today_utc();
-        if (c.out.empty())
-            EXPECT_TRUE(r.out == daily(before) || r.out == daily(after)) << r.out;
-        else
-            EXPECT_EQ(r.out, c.out);
+        if (c.out.empty()) EXPECT_TRUE(r.out == daily(before) || r.out == daily(after)) << r.out;
+        else EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
     }
@@ -215,16 +221,23 @@ TEST_F(QueryTest, PathAndReadFailures) {
     };
     const Case cases[] = {
         // The date is parsed before the missing notebook is noticed.
-        {"bad date without notebook", {"path", "--date", "someday"},
+        {"bad date without notebook",
+         {"path", "--date", "someday"},
          "plonte: invalid date \"someday\": expected today, yesterday, tomorrow, or YYYY-MM-DD"},
-        {"leaves notebook", {"path", "../a.md", "--notebook", notebook},
+        {"leaves notebook",
+         {"path", "../a.md", "--notebook", notebook},
          "plonte: note targets cannot leave the notebook, got \"../a.md\"\n"},
-        {"unknown name", {"read", "--name", "zzz", "--notebook", notebook}, "plonte: no note named \"zzz\"\n"},
-        {"missing notebook", {"read", "a.md", "--notebook", root + "/nope"},
+        {"unknown name",
+         {"read", "--name", "zzz", "--notebook", notebook},
+         "plonte: no note named \"zzz\"\n"},
+        {"missing notebook",
+         {"read", "a.md", "--notebook", root + "/nope"},
          "plonte: cannot open notebook " + root + "/nope: No such file or directory (os error 2)\n"},
-        {"daily note outside the notebook", {"path", "--date", "2024-05-17", "--notebook", root + "/outside"},
+        {"daily note outside the notebook",
+         {"path", "--date", "2024-05-17", "--notebook", root + "/outside"},
          "plonte: note targets cannot leave the notebook, got \"../x/2024-05-17.md\"\n"},
-        {"missing note", {"read", "gone.md", "--notebook", notebook},
+        {"missing note",
+         {"read", "gone.md", "--notebook", notebook},
          "plonte: cannot read " + notebook + "/gone.md: No such file or directory (os error 2)\n"},
     };
     for (const Case& c : cases) {
@@ -246,7 +259,8 @@ TEST_F(QueryTest, ReadPrintsTheBytesAsStored) {
     const Case cases[] = {
         {"empty", "", "", ""},
         {"no final line feed", "# T\r\n\tx", "# T\r\n\tx", ""},
-        {"not UTF-8", "ok\xff\n", "", "plonte: cannot read " + notebook + "/n.md: stream did not contain valid UTF-8\n"},
+        {"not UTF-8", "ok\xff\n", "",
+         "plonte: cannot read " + notebook + "/n.md: stream did not contain valid UTF-8\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,10 +288,14 @@ TEST_F(QueryTest, ListEmptyNotebookAndClosedOutput) {
 }
 
 TEST_F(QueryTest, SearchFoldsCaseAcrossScripts) {
-    write_file(note_path("street.md"), "Die Stra\xc3\x9f" "e ist lang.\n");
-    write_file(note_path("office.md"), "an o\xef\xac\x83" "ce\n");                // ﬃ ligature
-    write_file(note_path("cafe-combining.md"), "cafe\xcc\x81\n");                  // e + U+0301
-    write_file(note_path("cafe.md"), "CAF\xc3\x89 au lait\n");                    // É
+    write_file(note_path("street.md"),
+               "Die Stra\xc3\x9f"
+               "e ist lang.\n");
+    write_file(note_path("office.md"),
+               "an o\xef\xac\x83"
+               "ce\n");                                            // ﬃ ligature
+    write_file(note_path("cafe-combining.md"), "cafe\xcc\x81\n");  // e + U+0301
+    write_file(note_path("cafe.md"), "CAF\xc3\x89 au lait\n");     // É
     write_file(note_path("dash.md"), "a -x option and  two blanks\n");
     write_file(note_path("sub/deep.md"), "ISTANBUL\n");
     struct Case {
@@ -304,8 +322,12 @@ TEST_F(QueryTest, SearchFoldsCaseAcrossScripts) {
 }
 
 TEST_F(QueryTest, SearchFindsMatchesAcrossBlocksOfLongNotes) {
-    write_file(note_path("across.md"), std::string(4090, 'x') + "Stra\xc3\x9f" "e\n");
-    write_file(note_path("split-char.md"), std::string(4095, 'y') + "\xc3\x9f" "e\n");
+    write_file(note_path("across.md"), std::string(4090, 'x') +
+                                           "Stra\xc3\x9f"
+                                           "e\n");
+    write_file(note_path("split-char.md"), std::string(4095, 'y') +
+                                               "\xc3\x9f"
+                                               "e\n");
     write_file(note_path("late.md"), std::string(50000, 'z') + "END\n");
     struct Case {
         std::string query;

@@ -9,8 +9,7 @@ namespace plonte::cli_test {
 namespace {
 
 // The opens of each file during `action`, as the kernel reports them.
-std::vector<int> opens_during(const std::vector<std::string>& paths,
-                              const std::function<void()>& action) {
+std::vector<int> opens_during(const std::vector<std::string>& paths, const std::function<void()>& action) {
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     EXPECT_GE(fd, 0);
     std::vector<int> watches;
@@ -56,12 +55,12 @@ TEST_F(CliTest, EachCommandReadsEachSettingsFileOnce) {
     write_file(notebook_config, "bullet-indent = \"tab\"\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        write_file(user_config_path(),
-                   (c.default_notebook ? "default-notebook = \"" + notebook + "\"\n" : "") +
-                       "stamp = false\n");
+        write_file(
+            user_config_path(),
+            (c.default_notebook ? "default-notebook = \"" + notebook + "\"\n" : "") + "stamp = false\n");
         RunResult result;
-        const std::vector<int> opens = opens_during(
-            {user_config_path(), notebook_config}, [&] { result = run(c.args); });
+        const std::vector<int> opens =
+            opens_during({user_config_path(), notebook_config}, [&] { result = run(c.args); });
         EXPECT_EQ(result.status, c.status) << result.err;
         EXPECT_EQ(opens, (std::vector<int>{1, c.notebook_reads}));
     }

@@ -21,22 +21,28 @@ TEST_F(WriteFixture, AppendPlacesTheEntry) {
         const char* after;
     };
     const Case cases[] = {
-        {"at the end", "# Log\n\n- one", {"append", "- two", "log.md"}, nullptr,
-         "# Log\n\n- one\n- two\n"},
-        {"trailing line breaks trimmed", "", {"append", "word\r\n\r\n", "log.md"}, nullptr,
-         "word\n"},
-        {"under a heading", "# A\n\n- a1\n\n# B\n\n- b1\n",
-         {"append", "- a2", "log.md", "--under", "A"}, nullptr,
+        {"at the end", "# Log\n\n- one", {"append", "- two", "log.md"}, nullptr, "# Log\n\n- one\n- two\n"},
+        {"trailing line breaks trimmed", "", {"append", "word\r\n\r\n", "log.md"}, nullptr, "word\n"},
+        {"under a heading",
+         "# A\n\n- a1\n\n# B\n\n- b1\n",
+         {"append", "- a2", "log.md", "--under", "A"},
+         nullptr,
          "# A\n\n- a1\n- a2\n\n# B\n\n- b1\n"},
-        {"under a nested heading", "# A\n\n## X\n\n- x1\n\n# B\n\n## X\n",
-         {"append", "- x2", "log.md", "--under", "B", "--under", "X"}, nullptr,
+        {"under a nested heading",
+         "# A\n\n## X\n\n- x1\n\n# B\n\n## X\n",
+         {"append", "- x2", "log.md", "--under", "B", "--under", "X"},
+         nullptr,
          "# A\n\n## X\n\n- x1\n\n# B\n\n## X\n- x2\n"},
-        {"under a bullet, tab indent", "# A\n\n- parent\n- other\n",
-         {"append", "- child", "log.md", "--under", "A", "--under-bullet", "par"}, nullptr,
+        {"under a bullet, tab indent",
+         "# A\n\n- parent\n- other\n",
+         {"append", "- child", "log.md", "--under", "A", "--under-bullet", "par"},
+         nullptr,
          "# A\n\n- parent\n\t- child\n- other\n"},
-        {"under a bullet, notebook asks for spaces", "- parent\n- other\n",
+        {"under a bullet, notebook asks for spaces",
+         "- parent\n- other\n",
          {"append", "- child", "log.md", "--under-bullet", "parent"},
-         "bullet-indent = \"spaces\"\n", "- parent\n  - child\n- other\n"},
+         "bullet-indent = \"spaces\"\n",
+         "- parent\n  - child\n- other\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,8 +60,7 @@ TEST_F(WriteFixture, AppendToMissingDailyNoteStartsFromTheTemplate) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, note_path("journal/2024-05-17.md") + "\n");
-    EXPECT_EQ(read_note("journal/2024-05-17.md"),
-              "# 2024-05-17\n\nFriday, 17 May 2024\n\n## Log\n- entry\n");
+    EXPECT_EQ(read_note("journal/2024-05-17.md"), "# 2024-05-17\n\nFriday, 17 May 2024\n\n## Log\n- entry\n");
 
     // Once the note exists the template is not read, even when broken.
     write_note("templates/daily.md", "{{date:dd}}\n");
@@ -128,11 +133,11 @@ TEST_F(WriteFixture, StampsCreatedAndUpdated) {
         << second;
 
     // Custom keys and format; excluded folders and stamp = false get none.
-    write_config("stamp-created-key = \"born\"\nstamp-updated-key = \"seen\"\n"
-                 "stamp-format = \"%Y\"\nstamp-exclude = [\"Archive\"]\n");
+    write_config(
+        "stamp-created-key = \"born\"\nstamp-updated-key = \"seen\"\n"
+        "stamp-format = \"%Y\"\nstamp-exclude = [\"Archive\"]\n");
     ASSERT_EQ(run({"new", "b.md"}).status, 0);
-    EXPECT_TRUE(std::regex_match(read_note("b.md"),
-                                 std::regex("---\nborn: \\d{4}\nseen: \\d{4}\n---\n")));
+    EXPECT_TRUE(std::regex_match(read_note("b.md"), std::regex("---\nborn: \\d{4}\nseen: \\d{4}\n---\n")));
     ASSERT_EQ(run({"append", "x", "archive/old/c.md"}).status, 0);
     EXPECT_EQ(read_note("archive/old/c.md"), "x\n");
     write_config("stamp = false\n");
@@ -144,8 +149,8 @@ TEST_F(WriteFixture, StampsCreatedAndUpdated) {
     write_note("tpl.md", "---\ntype: daily\n---\n# {{title}}\n");
     ASSERT_EQ(run({"append", "- x", "--date", "2024-05-17"}).status, 0);
     const std::string daily = read_note("2024-05-17.md");
-    EXPECT_TRUE(std::regex_match(
-        daily, std::regex("---\ntype: daily\ncreated: (" + stamp + ")\nupdated: \\1\n---\n# 2024-05-17\n- x\n")))
+    EXPECT_TRUE(std::regex_match(daily, std::regex("---\ntype: daily\ncreated: (" + stamp +
+                                                   ")\nupdated: \\1\n---\n# 2024-05-17\n- x\n")))
         << daily;
 }
 
@@ -163,22 +168,27 @@ TEST_F(WriteFixture, FailuresReportAndWriteNothing) {
         {"no heading", {"append", "x", "log.md", "--under", "Nope"}, "no heading matching \"Nope\""},
         {"no bullet", {"remove", "log.md", "--match", "two"}, "no bullet matching \"two\""},
         {"no task", {"check", "log.md", "--match", "one"}, "no task matching \"one\""},
-        {"leaves the notebook", {"append", "x", "../x.md"},
+        {"leaves the notebook",
+         {"append", "x", "../x.md"},
          "note targets cannot leave the notebook, got \"../x.md\""},
-        {"absolute", {"new", "/tmp/x.md"},
+        {"absolute",
+         {"new", "/tmp/x.md"},
          "note targets are relative paths inside the notebook, got \"/tmp/x.md\""},
-        {"settings file", {"append", "x", "./.PLONTE.toml"},
+        {"settings file",
+         {"append", "x", "./.PLONTE.toml"},
          "\"./.PLONTE.toml\" names the notebook config, not a note"},
-        {"temporary file", {"append", "x", "a/.x.plonte-tmp"},
+        {"temporary file",
+         {"append", "x", "a/.x.plonte-tmp"},
          "\"a/.x.plonte-tmp\" names a plonte temporary file, not a note"},
         {"no such name", {"append", "x", "--name", "nobody"}, "no note named \"nobody\""},
-        {"template is a folder", {"append", "x", "--date", "2024-05-17"},
+        {"template is a folder",
+         {"append", "x", "--date", "2024-05-17"},
          "not a file: " + note_path("templates")},
         {"template is a folder, new", {"new"}, "not a file: " + note_path("templates")},
-        {"remove never reads the template", {"remove", "--match", "x", "--date", "2024-05-17"},
+        {"remove never reads the template",
+         {"remove", "--match", "x", "--date", "2024-05-17"},
          "no bullet matching \"x\""},
-        {"check on a missing note", {"uncheck", "gone.md", "--match", "x"},
-         "no task matching \"x\""},
+        {"check on a missing note", {"uncheck", "gone.md", "--match", "x"}, "no task matching \"x\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,8 +215,7 @@ TEST_F(WriteFixture, TemplateFailures) {
         {"missing", "missing.md",
          "cannot read template " + note_path("missing.md") + ": No such file or directory (os error 2)"},
         {"leaves the notebook", "../t.md", "note targets cannot leave the notebook, got \"../t.md\""},
-        {"unsupported token", "bad.md",
-         "the template format \"dd\" holds an unsupported token \"dd\""},
+        {"unsupported token", "bad.md", "the template format \"dd\" holds an unsupported token \"dd\""},
     };
     write_note("bad.md", "{{date:dd}}\n");
     for (const Case& c : cases) {
@@ -233,11 +242,14 @@ TEST_F(WriteFixture, SettingsAndNotebookFailures) {
     // Without a default notebook: the daily form parses --date first.
     write_file(user_config_path(), "stamp = false\n");
     const std::vector<Case> cases = {
-        {"no notebook", {"append", "x"},
+        {"no notebook",
+         {"append", "x"},
          "no notebook: pass --notebook or set the default-notebook config key"},
-        {"bad date before the notebook", {"append", "x", "--date", "someday"},
+        {"bad date before the notebook",
+         {"append", "x", "--date", "someday"},
          "invalid date \"someday\": expected today, yesterday, tomorrow, or YYYY-MM-DD"},
-        {"notebook missing", {"append", "x", "a.md", "--notebook", notebook + "/nope"},
+        {"notebook missing",
+         {"append", "x", "a.md", "--notebook", notebook + "/nope"},
          "cannot open notebook " + notebook + "/nope: No such file or directory (os error 2)"},
     };
     for (const Case& c : cases) {
@@ -255,9 +267,9 @@ TEST_F(WriteFixture, SettingsAndNotebookFailures) {
     // A lock folder that cannot be made: a file stands in its way.
     write_file(root + "/blocker", "");
     env["XDG_STATE_HOME"] = root + "/blocker";
-    expect_failure(run({"append", "x", "a.md", "--notebook", notebook}),
-                   "cannot create lock directory " + root +
-                       "/blocker/plonte/locks: Not a directory (os error 20)");
+    expect_failure(
+        run({"append", "x", "a.md", "--notebook", notebook}),
+        "cannot create lock directory " + root + "/blocker/plonte/locks: Not a directory (os error 20)");
     EXPECT_EQ(read_note("a.md"), "");
 }
 
@@ -271,9 +283,11 @@ TEST_F(WriteFixture, ClosedStandardOutputStillWrites) {
 
 TEST_F(WriteFixture, NoStateDirectoryFailsBeforeAnySettings) {
     write_config("this is not toml");
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"append", "x", "a.md"}, {"new"}, {"remove", "--match", "x"},
-          {"check", "--match", "x"}, {"frontmatter", "set", "k", "v", "a.md"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"append", "x", "a.md"},
+                                                 {"new"},
+                                                 {"remove", "--match", "x"},
+                                                 {"check", "--match", "x"},
+                                                 {"frontmatter", "set", "k", "v", "a.md"}}) {
         const RunResult result = run_without_home(args);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err,

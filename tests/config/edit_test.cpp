@@ -69,10 +69,10 @@ TEST_F(EditConfig, TextAfterEachEdit) {
          "stamp-exclude = [\"./x/\"]\n"},
         {"editor with a double quote: literal string", "", set(ConfigKey::Editor, "vim -c \"set ai\""),
          "editor = 'vim -c \"set ai\"'\n"},
-        {"editor with both quote kinds: multi-line basic", "",
-         set(ConfigKey::Editor, "sh -c \"vi 'x'\""), "editor = \"\"\"sh -c \"vi 'x'\"\"\"\"\n"},
-        {"date format with a backslash: literal string", "",
-         set(ConfigKey::DailyDateFormat, "%Y\\%m"), "daily-date-format = '%Y\\%m'\n"},
+        {"editor with both quote kinds: multi-line basic", "", set(ConfigKey::Editor, "sh -c \"vi 'x'\""),
+         "editor = \"\"\"sh -c \"vi 'x'\"\"\"\"\n"},
+        {"date format with a backslash: literal string", "", set(ConfigKey::DailyDateFormat, "%Y\\%m"),
+         "daily-date-format = '%Y\\%m'\n"},
         {"CR LF file: key lines end in LF, comment lines keep CR LF", "# c\r\nstamp = true\r\n",
          set(ConfigKey::StampFormat, "%Y"), "# c\r\nstamp = true\nstamp-format = \"%Y\"\n"},
         {"CR LF file: unset", "# c\r\nstamp = true\r\n# d\r\neditor = \"vi\"\r\n", unset("editor"),
@@ -123,17 +123,14 @@ TEST_F(EditConfig, RefusedValuesTouchNoFile) {
         {"stamp True", set(ConfigKey::Stamp, "True"), "`stamp` must be true or false"},
         {"exclude with a trailing comma", set(ConfigKey::StampExclude, "a,"),
          "`stamp-exclude` entries must not be empty"},
-        {"empty exclude", set(ConfigKey::StampExclude, ""),
-         "`stamp-exclude` entries must not be empty"},
+        {"empty exclude", set(ConfigKey::StampExclude, ""), "`stamp-exclude` entries must not be empty"},
         {"exclude outside", set(ConfigKey::StampExclude, "a, ../b"),
          "`stamp-exclude` entries must name a place inside the notebook, got \"../b\""},
         {"blank editor", set(ConfigKey::Editor, "  "), "`editor` must contain a command"},
-        {"editor open quote", set(ConfigKey::Editor, "vi \"x"),
-         "`editor`: missing closing quote"},
+        {"editor open quote", set(ConfigKey::Editor, "vi \"x"), "`editor`: missing closing quote"},
         {"absolute daily folder", set(ConfigKey::DailyFolder, "/d"),
          "`daily-folder` must be a relative path, got \"/d\""},
-        {"empty daily template", set(ConfigKey::DailyTemplate, ""),
-         "`daily-template` must not be empty"},
+        {"empty daily template", set(ConfigKey::DailyTemplate, ""), "`daily-template` must not be empty"},
         {"bullet indent", set(ConfigKey::BulletIndent, "Tab"),
          "`bullet-indent` must be \"tab\" or \"spaces\""},
         {"date format", set(ConfigKey::DailyDateFormat, ""),
@@ -276,7 +273,8 @@ TEST_F(EditConfig, FailureLeavesTheFileAsItWas) {
     // The write itself fails: the file size limit stops it part way.
     struct rlimit old_limit {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    struct sigaction ignore {}, old_action {};
+    struct sigaction ignore {
+    }, old_action{};
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old_action), 0);
     struct rlimit small = old_limit;

@@ -57,7 +57,8 @@ TEST(ConfigError, Messages) {
         {error_of(ConfigError::BadStampKey{"stamp-created-key", key}),
          "`stamp-created-key`: " + key.message()},
         {error_of(ConfigError::BadStampFormat{stamp}), "`stamp-format`: " + stamp.message()},
-        {error_of(ConfigError::NotStringArray{"stamp-exclude"}), "`stamp-exclude` must be an array of strings"},
+        {error_of(ConfigError::NotStringArray{"stamp-exclude"}),
+         "`stamp-exclude` must be an array of strings"},
         {error_of(ConfigError::ExcludeNotRelative{"/a"}),
          "`stamp-exclude` entries must be relative paths, got \"/a\""},
         {error_of(ConfigError::ExcludeEmpty{}), "`stamp-exclude` entries must not be empty"},
@@ -99,8 +100,7 @@ TEST(LocateConfig, EnvironmentRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(locate_config_dir(c.xdg, c.home), c.dir);
-        EXPECT_EQ(locate_base_config(c.xdg, c.home),
-                  c.dir ? Opt(*c.dir + "/config.toml") : std::nullopt);
+        EXPECT_EQ(locate_base_config(c.xdg, c.home), c.dir ? Opt(*c.dir + "/config.toml") : std::nullopt);
     }
 }
 
@@ -146,8 +146,8 @@ TEST_F(LoadConfig, FaultsInDocumentOrder) {
         {"table header is its first name", "[daily]\nfolder = \"d\"\n", false, "unknown key `daily` in {}"},
         {"table header of a boolean key", "[stamp]\n", false, "`stamp` must be true or false"},
         {"dotted key gives a table", "editor.x = 'vim'\n", false, "`editor` must be a string"},
-        {"order of first appearance, not of the reader",
-         "bullet-indent = 'x'\n[a]\n[stamp]\n", false, "`bullet-indent` must be \"tab\" or \"spaces\""},
+        {"order of first appearance, not of the reader", "bullet-indent = 'x'\n[a]\n[stamp]\n", false,
+         "`bullet-indent` must be \"tab\" or \"spaces\""},
         {"machine-scoped before the type test", "editor = 1\n", true,
          "the notebook config {} sets `editor`, which is machine-scoped"},
         {"machine-scoped string", "default-notebook = \"/n\"\n", true,
@@ -224,8 +224,8 @@ TEST_F(LoadConfig, ReadFaults) {
     auto from_broken = load_notebook_config(broken);
     ASSERT_FALSE(from_broken.has_value());
     EXPECT_TRUE(from_broken.error().is<ConfigError::InvalidToml>());
-    EXPECT_TRUE(from_broken.error().message().starts_with(
-        "invalid TOML in " + broken + ": TOML parse error at line 2, column "))
+    EXPECT_TRUE(from_broken.error().message().starts_with("invalid TOML in " + broken +
+                                                          ": TOML parse error at line 2, column "))
         << from_broken.error().message();
 }
 

@@ -16,7 +16,6 @@ namespace plonte::test_support {
 
 class TempDirTest : public ::testing::Test {
 protected:
-
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
     static void write_file(const std::string& file, const std::string& bytes) {

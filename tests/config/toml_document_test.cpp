@@ -99,8 +99,8 @@ TEST(TomlCorpus, EveryTopLevelKeyCanBeReplacedAndRemoved) {
             TomlDocument replaced = original;
             replaced.set(key, "\"new\"");
             const auto& entries = replaced.top_level();
-            const auto it = std::find_if(entries.begin(), entries.end(),
-                                         [&](const auto& e) { return e.first == key; });
+            const auto it =
+                std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == key; });
             ASSERT_NE(it, entries.end());
             EXPECT_EQ(it->second.string, "new");
             EXPECT_EQ(entries.size(), original.top_level().size());
@@ -117,7 +117,8 @@ TEST(TomlCorpus, EveryInvalidFileIsRefusedWithAPositionedReport) {
     const auto files = corpus_files("invalid/");
     ASSERT_GT(files.size(), 400u) << "corpus not found";
     const std::regex layout(
-        "TOML parse error at line ([0-9]+), column ([0-9]+)\n( +)\\|\n\\1 \\| [^\n]*\n\\3\\| *\\^+\n[^\n]+\n");
+        "TOML parse error at line ([0-9]+), column ([0-9]+)\n( +)\\|\n\\1 \\| [^\n]*\n\\3\\| "
+        "*\\^+\n[^\n]+\n");
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.string());
         const std::string text = read_file(file);
@@ -154,8 +155,10 @@ TEST(TomlParseError, ReportLayout) {
          "TOML parse error at line 1, column 6\n  |\n1 | a = \"\xEF\xBF\xBD\"\n  |      ^\n"},
         {"so is a format character", "a = 1 \xE2\x80\xAE\n",
          "TOML parse error at line 1, column 7\n  |\n1 | a = 1 \xEF\xBF\xBD\n  |       ^\n"},
-        {"and a line or paragraph separator, the caret after it still aligned", "a = \"\xE2\x80\xA8\xE2\x80\xA9\" x\n",
-         "TOML parse error at line 1, column 10\n  |\n1 | a = \"\xEF\xBF\xBD\xEF\xBF\xBD\" x\n  |          ^\n"},
+        {"and a line or paragraph separator, the caret after it still aligned",
+         "a = \"\xE2\x80\xA8\xE2\x80\xA9\" x\n",
+         "TOML parse error at line 1, column 10\n  |\n1 | a = \"\xEF\xBF\xBD\xEF\xBF\xBD\" x\n  |          "
+         "^\n"},
         {"a tab is escaped, the caret moved along", "\tb =\t2 x\n",
          "TOML parse error at line 1, column 8\n  |\n1 | \\tb =\\t2 x\n  |          ^\n"},
         {"a line of megabytes is shown around the fault", std::string(5000, 'k') + " = 1 2\n",
@@ -203,7 +206,8 @@ TEST(TomlParseError, PointsAtTheOffendingDefinition) {
          "TOML parse error at line 2, column 1\n  |\n2 | [a.b]\n  | ^\n" + header_redefined +
              "integer 'a.b' as table\n"},
         {"redefined table", "[a]\nx = 1\n  [a]\ny = 2\n",
-         "TOML parse error at line 3, column 3\n  |\n3 |   [a]\n  |   ^\n" + header_redefined + "table 'a'\n"},
+         "TOML parse error at line 3, column 3\n  |\n3 |   [a]\n  |   ^\n" + header_redefined +
+             "table 'a'\n"},
         {"redefined table right after it", "[a]\n[a]\n",
          "TOML parse error at line 2, column 1\n  |\n2 | [a]\n  | ^\n" + header_redefined + "table 'a'\n"},
         {"array of tables over a table", "[a]\nx = 1\n[[a]]\n",
@@ -227,9 +231,11 @@ TEST(TomlParseError, PointsAtTheOffendingDefinition) {
         {"unterminated array", "a = [\n  1,\n",
          "TOML parse error at line 1, column 1\n  |\n1 | a = [\n  | ^\n"
          "Error while parsing array: encountered end-of-file\n"},
-        {"a long key is cut in the reader's words", std::string(100, 'k') + " = 1\n" + std::string(100, 'k') + " = 2\n",
+        {"a long key is cut in the reader's words",
+         std::string(100, 'k') + " = 1\n" + std::string(100, 'k') + " = 2\n",
          "TOML parse error at line 2, column 104\n  |\n2 | " + std::string(100, 'k') + " = 2\n  |" +
-             std::string(104, ' ') + "^\nError while parsing key-value pair: cannot redefine existing integer '" +
+             std::string(104, ' ') +
+             "^\nError while parsing key-value pair: cannot redefine existing integer '" +
              std::string(64, 'k') + "...' (100 bytes)\n"},
         {"and what follows it stays", "a = 1\n[a." + std::string(100, 'b') + "]\n",
          "TOML parse error at line 2, column 1\n  |\n2 | [a." + std::string(100, 'b') + "]\n  | ^\n" +
@@ -265,10 +271,10 @@ TEST(TomlNesting, DeepKeysAreRefusedWithTheirLine) {
         {"a header of 50,000 parts", "[" + joined(50000, "a", ".") + "]\n", 1, 1},
         {"an array-of-tables header", "# c\n  [[" + joined(300, "a", " . ") + "]]\n", 2, 3},
         {"a key one past the limit", joined(257, "'a'", ".") + " = 1\n", 1, 1},
-        {"header and key together", "[" + joined(200, "a", ".") + "]\nok = 1\n" + joined(57, "b", ".") + " = 1\n",
-         3, 1},
-        {"keys inside inline tables", "x = " + joined(128, "{a.b = ", "") + "1" + std::string(128, '}') + "\n", 1,
-         4 + 7 * 127 + 2},
+        {"header and key together",
+         "[" + joined(200, "a", ".") + "]\nok = 1\n" + joined(57, "b", ".") + " = 1\n", 3, 1},
+        {"keys inside inline tables",
+         "x = " + joined(128, "{a.b = ", "") + "1" + std::string(128, '}') + "\n", 1, 4 + 7 * 127 + 2},
         {"arrays under a deep key", joined(250, "a", ".") + " = [[[[[[[1]]]]]]]\n", 1, 499 + 3 + 7 + 1},
     };
     for (const Refused& c : refused) {
@@ -277,16 +283,19 @@ TEST(TomlNesting, DeepKeysAreRefusedWithTheirLine) {
         ASSERT_FALSE(document.has_value());
         EXPECT_EQ(document.error().line, c.line);
         EXPECT_EQ(document.error().column, c.column);
-        EXPECT_TRUE(document.error().message().ends_with(too_deep)) << document.error().message().substr(0, 300);
+        EXPECT_TRUE(document.error().message().ends_with(too_deep))
+            << document.error().message().substr(0, 300);
     }
 
     // Dots that are no key separators, and keys right at the limit.
     const std::vector<std::pair<std::string, std::string>> accepted = {
         {"256 parts with blanks around the dots", joined(256, "a", " .\t") + " = 1\n"},
         {"quoted parts holding dots", joined(256, "\"a.b.c\"", ".") + " = 1\n"},
-        {"a header and a key sharing the limit", "[" + joined(200, "a", ".") + "]\n" + joined(56, "b", ".") + " = 1\n"},
+        {"a header and a key sharing the limit",
+         "[" + joined(200, "a", ".") + "]\n" + joined(56, "b", ".") + " = 1\n"},
         {"dots in values and comments", "x = \"" + joined(1000, "a", ".") + "\" # " + joined(1000, "b", ".") +
-                                            "\ny = '''\n" + joined(1000, "c", ".") + " = 1\n'''\nz = 1.5e3\n"},
+                                            "\ny = '''\n" + joined(1000, "c", ".") +
+                                            " = 1\n'''\nz = 1.5e3\n"},
         {"dots in an array over lines", "[t]\nv = [\"" + joined(500, "x", ".") + "\", # .\n  2]\n"},
         {"many arrays side by side", "x = [" + joined(5000, "[1, {a.b = 2}]", ", ") + "]\n"},
     };
@@ -335,8 +344,8 @@ TEST(TomlDocument, TopLevelKeysInOrderOfFirstAppearance) {
         "[[list]]\n[ table2 . sub ]\n['lit'.x]\n");
     std::vector<std::string> names;
     for (const auto& [name, value] : document.top_level()) names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::string>{"zeta", "quoted key", "alpha", "table", "list", "table2",
-                                                "lit"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"zeta", "quoted key", "alpha", "table", "list", "table2", "lit"}));
     EXPECT_EQ(document.top_level()[1].second.type, TomlValue::Type::String);
     EXPECT_EQ(document.top_level()[1].second.string, "x");
     EXPECT_EQ(document.top_level()[2].second.type, TomlValue::Type::Table);
@@ -363,16 +372,16 @@ TEST(TomlDocument, SetWritesTheExpectedText) {
          "a = 1\nstamp = false\n\n[other]\ny = 2\n"},
         {"sub-tables and arrays of tables go with it", "[stamp.a]\nx = 1\n[[stamp.b]]\n[keep]\n", "stamp",
          "true", "stamp = true\n[keep]\n"},
-        {"dotted keys give way to the key on the first one's line",
-         "# c\nstamp.x = 1\na = 2\nstamp.y = 3\n", "stamp", "true", "# c\nstamp = true\na = 2\n"},
-        {"multi-line old value is replaced whole", "a = [\n  1, # one\n  2,\n] # end\nb = 1\n", "a",
-         "\"x\"", "a = \"x\"\nb = 1\n"},
+        {"dotted keys give way to the key on the first one's line", "# c\nstamp.x = 1\na = 2\nstamp.y = 3\n",
+         "stamp", "true", "# c\nstamp = true\na = 2\n"},
+        {"multi-line old value is replaced whole", "a = [\n  1, # one\n  2,\n] # end\nb = 1\n", "a", "\"x\"",
+         "a = \"x\"\nb = 1\n"},
         {"multi-line string value", "a = \"\"\"\nline\n\"\"\"\nb = 1\n", "a", "1", "a = 1\nb = 1\n"},
         {"CR LF: every key and header line ends in LF, comment and blank lines keep CR LF",
          "# c\r\na = 1 # one\r\n\r\n[t] # tee\r\nx = 1\r\n# end\r\n", "stamp", "true",
          "# c\r\na = 1 # one\nstamp = true\n\r\n[t] # tee\nx = 1\n# end\r\n"},
-        {"CR LF replace: the untouched lines change their ending too", "a = 1 # x\r\nb = 2\r\n", "a",
-         "3", "a = 3\nb = 2\n"},
+        {"CR LF replace: the untouched lines change their ending too", "a = 1 # x\r\nb = 2\r\n", "a", "3",
+         "a = 3\nb = 2\n"},
         {"CR LF multi-line values: only the line that ends the pair changes",
          "a = [\r\n  1, # one\r\n] # end\r\ns = '''\r\nx\r\n'''\r\n", "b", "true",
          "a = [\r\n  1, # one\r\n] # end\ns = '''\r\nx\r\n'''\nb = true\n"},
@@ -383,8 +392,7 @@ TEST(TomlDocument, SetWritesTheExpectedText) {
          "a =1   # old\nb\t=\t2\t\n", "b", "3", "a =1   # old\nb\t= 3\n"},
         {"byte order mark stays first", "\xEF\xBB\xBF# c\n", "stamp", "true",
          "\xEF\xBB\xBFstamp = true\n# c\n"},
-        {"date-time with a blank", "a = 1979-05-27 07:32:00Z # c\nb = 1\n", "a", "true",
-         "a = true\nb = 1\n"},
+        {"date-time with a blank", "a = 1979-05-27 07:32:00Z # c\nb = 1\n", "a", "true", "a = true\nb = 1\n"},
         {"inline table", "a = { x = 1, y = [1, 2] } # c\n", "a", "true", "a = true\n"},
     };
     for (const Case& c : cases) {
@@ -413,8 +421,8 @@ TEST(TomlDocument, RemoveWritesTheExpectedText) {
          "a = 1\r\n# c\r\nb = 2\r\n# t\r\n[t]\r\nx = 1\r\n", "b", "a = 1\n# t\r\n[t]\nx = 1\n"},
         {"last key without a line ending", "a = 1\nb = 2", "b", "a = 1\n"},
         {"absent key", "a = 1\n# b = 2\n", "b", "a = 1\n# b = 2\n", false},
-        {"absent key in a CR LF file leaves the text alone", "a = 1\r\n[t]\r\n", "b",
-         "a = 1\r\n[t]\r\n", false},
+        {"absent key in a CR LF file leaves the text alone", "a = 1\r\n[t]\r\n", "b", "a = 1\r\n[t]\r\n",
+         false},
         {"key inside a table is not top-level", "[t]\nb = 1\n", "b", "[t]\nb = 1\n", false},
     };
     for (const Case& c : cases) {
@@ -440,8 +448,7 @@ TEST(TomlValueText, StringFormChosenByContent) {
         {"line feed and backslash: multi-line literal", "a\\\nb", "'''\na\\\nb'''"},
         {"three double quotes and a backslash, no single quote: literal", "\"\"\"\\", "'\"\"\"\\'"},
         {"single quote and backslash: multi-line literal", "'\"\"\"\\", "''''\"\"\"\\'''"},
-        {"three of each quote and a backslash: escaped", "'''\"\"\"\\",
-         "\"'''\\\"\\\"\\\"\\\\\""},
+        {"three of each quote and a backslash: escaped", "'''\"\"\"\\", "\"'''\\\"\\\"\\\"\\\\\""},
         {"control characters: escaped", "a\x01\x7F\b\f\r", "\"a\\u0001\\u007F\\b\\f\\r\""},
         {"CR LF: escaped multi-line", "a\r\nb", "\"\"\"\na\\r\nb\"\"\""},
         {"third quote of a run escaped in the multi-line form", "\x01\n\"\"\"\"",

@@ -19,26 +19,61 @@ TEST(Strftime, EveryDirectiveOnBothRecords) {
         bool date_only_too;  // also valid for a date without a time of day
     };
     const Case cases[] = {
-        {"%Y", "2001", true},        {"%C", "20", true},      {"%y", "01", true},
-        {"%G", "2001", true},        {"%g", "01", true},      {"%m", "02", true},
-        {"%b", "Feb", true},         {"%B", "February", true}, {"%h", "Feb", true},
-        {"%d", "03", true},          {"%e", " 3", true},      {"%a", "Sat", true},
-        {"%A", "Saturday", true},    {"%w", "6", true},       {"%u", "6", true},
-        {"%U", "04", true},          {"%W", "05", true},      {"%V", "05", true},
-        {"%j", "034", true},         {"%D", "02/03/01", true}, {"%F", "2001-02-03", true},
-        {"%x", "02/03/01", true},    {"%v", " 3-Feb-2001", true}, {"%n", "\n", true},
-        {"%t", "\t", true},          {"%%", "%", true},
-        {"%H", "04", false},         {"%k", " 4", false},     {"%I", "04", false},
-        {"%l", " 4", false},         {"%P", "am", false},     {"%p", "AM", false},
-        {"%M", "05", false},         {"%S", "06", false},     {"%R", "04:05", false},
-        {"%T", "04:05:06", false},   {"%X", "04:05:06", false}, {"%r", "04:05:06 AM", false},
-        {"%c", "Sat Feb  3 04:05:06 2001", false},            {"%f", "000000007", false},
+        {"%Y", "2001", true},
+        {"%C", "20", true},
+        {"%y", "01", true},
+        {"%G", "2001", true},
+        {"%g", "01", true},
+        {"%m", "02", true},
+        {"%b", "Feb", true},
+        {"%B", "February", true},
+        {"%h", "Feb", true},
+        {"%d", "03", true},
+        {"%e", " 3", true},
+        {"%a", "Sat", true},
+        {"%A", "Saturday", true},
+        {"%w", "6", true},
+        {"%u", "6", true},
+        {"%U", "04", true},
+        {"%W", "05", true},
+        {"%V", "05", true},
+        {"%j", "034", true},
+        {"%D", "02/03/01", true},
+        {"%F", "2001-02-03", true},
+        {"%x", "02/03/01", true},
+        {"%v", " 3-Feb-2001", true},
+        {"%n", "\n", true},
+        {"%t", "\t", true},
+        {"%%", "%", true},
+        {"%H", "04", false},
+        {"%k", " 4", false},
+        {"%I", "04", false},
+        {"%l", " 4", false},
+        {"%P", "am", false},
+        {"%p", "AM", false},
+        {"%M", "05", false},
+        {"%S", "06", false},
+        {"%R", "04:05", false},
+        {"%T", "04:05:06", false},
+        {"%X", "04:05:06", false},
+        {"%r", "04:05:06 AM", false},
+        {"%c", "Sat Feb  3 04:05:06 2001", false},
+        {"%f", "000000007", false},
         // Flags apply to numbers and are ignored elsewhere.
-        {"%-d", "3", true},          {"%_d", " 3", true},     {"%0e", "03", true},
-        {"%-e", "3", true},          {"%-j", "34", true},     {"%_m", " 2", true},
-        {"%-Y", "2001", true},       {"%_Y", "2001", true},   {"%-B", "February", true},
-        {"%-H", "4", false},         {"%_H", " 4", false},    {"%0k", "04", false},
-        {"%-l", "4", false},         {"%-f", "7", false},
+        {"%-d", "3", true},
+        {"%_d", " 3", true},
+        {"%0e", "03", true},
+        {"%-e", "3", true},
+        {"%-j", "34", true},
+        {"%_m", " 2", true},
+        {"%-Y", "2001", true},
+        {"%_Y", "2001", true},
+        {"%-B", "February", true},
+        {"%-H", "4", false},
+        {"%_H", " 4", false},
+        {"%0k", "04", false},
+        {"%-l", "4", false},
+        {"%-f", "7", false},
         {"day %d of %B, %Y", "day 03 of February, 2001", true},
         {"\xc3\xa9t\xc3\xa9 %Y", "\xc3\xa9t\xc3\xa9 2001", true},
     };
@@ -94,7 +129,7 @@ TEST(Strftime, HoursAroundNoonAndMidnight) {
         const char* expected;
     };
     const Case cases[] = {
-        {0, "00 12 12 am AM"}, {11, "11 11 11 am AM"}, {12, "12 12 12 pm PM"},
+        {0, "00 12 12 am AM"},  {11, "11 11 11 am AM"}, {12, "12 12 12 pm PM"},
         {13, "13  1 01 pm PM"}, {23, "23 11 11 pm PM"},
     };
     for (const Case& c : cases) {
@@ -136,14 +171,19 @@ TEST(DateFormat, Validation) {
         {"default stamp format", default_stamp_format(),
          "date format \"%Y-%m-%dT%H:%M:%S\" is invalid: %H needs a time of day, which a date alone "
          "does not have"},
-        {"composite with time", "%c", "date format \"%c\" is invalid: %c needs a time of day, which a date alone does not have"},
-        {"offset", "%z", "date format \"%z\" is invalid: %z is not supported: dates and timestamps carry no time zone"},
-        {"zone", "%Z", "date format \"%Z\" is invalid: %Z is not supported: dates and timestamps carry no time zone"},
-        {"epoch seconds", "%s", "date format \"%s\" is invalid: %s is not supported: dates and timestamps carry no time zone"},
+        {"composite with time", "%c",
+         "date format \"%c\" is invalid: %c needs a time of day, which a date alone does not have"},
+        {"offset", "%z",
+         "date format \"%z\" is invalid: %z is not supported: dates and timestamps carry no time zone"},
+        {"zone", "%Z",
+         "date format \"%Z\" is invalid: %Z is not supported: dates and timestamps carry no time zone"},
+        {"epoch seconds", "%s",
+         "date format \"%s\" is invalid: %s is not supported: dates and timestamps carry no time zone"},
         {"unknown", "%Y%Q", "date format \"%Y%Q\" is invalid: unknown directive %Q"},
         {"unknown modifier", "%Ey", "date format \"%Ey\" is invalid: unknown directive %E"},
         {"width", "%10d", "date format \"%10d\" is invalid: unknown directive %1"},
-        {"non-ASCII directive", "%\xc3\xa9", "date format \"%\xc3\xa9\" is invalid: unknown directive %\xc3\xa9"},
+        {"non-ASCII directive", "%\xc3\xa9",
+         "date format \"%\xc3\xa9\" is invalid: unknown directive %\xc3\xa9"},
         {"lone percent", "%Y-%", "date format \"%Y-%\" is invalid: the format ends with a lone %"},
         {"dangling flag", "%Y%-", "date format \"%Y%-\" is invalid: the format ends inside the directive %-"},
         {"empty", "", "date format \"\" renders an empty file name"},
@@ -160,13 +200,16 @@ TEST(StampFormat, Validation) {
         {"default", default_stamp_format(), nullptr},
         {"tab", "%H%t%M", nullptr},
         {"literal tab", "%H\t%M", nullptr},
-        {"offset", "%FT%T%z", "timestamp format \"%FT%T%z\" is invalid: %z is not supported: dates and timestamps carry no time zone"},
+        {"offset", "%FT%T%z",
+         "timestamp format \"%FT%T%z\" is invalid: %z is not supported: dates and timestamps carry no time "
+         "zone"},
         {"unknown", "%q", "timestamp format \"%q\" is invalid: unknown directive %q"},
         {"lone percent", "%", "timestamp format \"%\" is invalid: the format ends with a lone %"},
         {"empty", "", "timestamp format \"\" renders nothing"},
         {"newline directive", "%T%n", "timestamp format \"%T%n\" renders an unprintable character"},
         {"literal escape", "\x1b[1m%T", "timestamp format \"\\u{1b}[1m%T\" renders an unprintable character"},
-        {"line separator", "%T\xe2\x80\xa8", "timestamp format \"%T\\u{2028}\" renders an unprintable character"},
+        {"line separator", "%T\xe2\x80\xa8",
+         "timestamp format \"%T\\u{2028}\" renders an unprintable character"},
         {"C1 control", "%T\xc2\x85", "timestamp format \"%T\\u{85}\" renders an unprintable character"},
     };
     expect_validation(validate_stamp_format, cases);
@@ -242,9 +285,9 @@ TEST(ParseDay, Refusals) {
         auto result = parse_day(c.text, Date{2024, 3, 1});
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(result.error().kind, DayError::Kind::InvalidDate);
-        EXPECT_EQ(result.error().message(),
-                  std::string("invalid date \"") + c.text +
-                      "\": expected today, yesterday, tomorrow, or YYYY-MM-DD (" + c.detail + ")");
+        EXPECT_EQ(result.error().message(), std::string("invalid date \"") + c.text +
+                                                "\": expected today, yesterday, tomorrow, or YYYY-MM-DD (" +
+                                                c.detail + ")");
     }
 }
 

@@ -20,7 +20,6 @@ using test_support::read_file;
 
 class RunEditor : public ::testing::Test {
 protected:
-
     std::string script(const std::string& name, const std::string& body, bool executable = true) {
         const fs::path path = dir / name;
         std::ofstream(path) << "#!/bin/sh\n" << body;
@@ -100,9 +99,9 @@ TEST_F(RunEditor, ChildGetsTheDefaultSigpipeAndSigxfsz) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        struct sigaction ignore{};
+        struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
-        struct sigaction previous{};
+        struct sigaction previous {};
         sigaction(c.signal, &ignore, &previous);
         auto result = run_editor("note.md", c.command);
         sigaction(c.signal, &previous, nullptr);
@@ -118,11 +117,13 @@ TEST_F(RunEditor, InterruptsWaitForTheEditorAndComeBack) {
     struct sigaction counting {};
     counting.sa_handler = [](int) { caught = caught + 1; };
     sigemptyset(&counting.sa_mask);
-    struct sigaction previous_int {}, previous_quit {};
+    struct sigaction previous_int {
+    }, previous_quit{};
     sigaction(SIGINT, &counting, &previous_int);
     sigaction(SIGQUIT, &counting, &previous_quit);
     auto result = run_editor("note.md", "sh -c 'kill -INT $PPID; kill -QUIT $PPID; sleep 0.3'");
-    struct sigaction after_int {}, after_quit {};
+    struct sigaction after_int {
+    }, after_quit{};
     sigaction(SIGINT, &previous_int, &after_int);
     sigaction(SIGQUIT, &previous_quit, &after_quit);
     EXPECT_TRUE(result.has_value()) << result.error().message();

@@ -25,7 +25,12 @@ TEST(SplitCommandWords, EveryTransition) {
         {"hash starts a comment", "# all of it\nvim", {"vim"}},
         {"carriage return is ordinary", "a\rb \r", {"a\rb", "\r"}},
         {"nothing is expanded", "$HOME ~ * `x`", {"$HOME", "~", "*", "`x`"}},
-        {"non-ASCII passes", "\xc3\xa9" "dit \xe2\x80\x83", {"\xc3\xa9" "dit", "\xe2\x80\x83"}},
+        {"non-ASCII passes",
+         "\xc3\xa9"
+         "dit \xe2\x80\x83",
+         {"\xc3\xa9"
+          "dit",
+          "\xe2\x80\x83"}},
         // Backslash before a word.
         {"escaped line feed is dropped", "\\\nvim", {"vim"}},
         {"escaped blank", "\\ a", {" a"}},

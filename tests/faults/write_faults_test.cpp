@@ -38,8 +38,7 @@ protected:
         return result;
     }
 
-    static void expect_reported(const RunResult& result, const Fault& fault,
-                                const std::string& path_part) {
+    static void expect_reported(const RunResult& result, const Fault& fault, const std::string& path_part) {
         EXPECT_EQ(result.status, 1);
         EXPECT_TRUE(result.err.starts_with("plonte: cannot write ")) << result.err;
         EXPECT_TRUE(result.err.ends_with(": " + fault.os_text + "\n")) << result.err;
@@ -74,8 +73,7 @@ TEST_F(WriteFaults, SettingsWriterKeepsTheFile) {
     }
     const RunResult result = run(commands[0]);
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(read_file(user_config_path()),
-              "# kept as it is\nstamp = false\nbullet-indent = \"spaces\"\n");
+    EXPECT_EQ(read_file(user_config_path()), "# kept as it is\nstamp = false\nbullet-indent = \"spaces\"\n");
 }
 
 // A settings edit that cannot lock the file's folder writes nothing; an
@@ -117,13 +115,13 @@ TEST_F(WriteFaults, NoteWritersKeepTheNote) {
         std::string after;  // the note once the write goes through
     };
     const std::vector<Case> cases = {
-        {"append", {"append", "- new", "--under", "Tasks", "a.md"},
+        {"append",
+         {"append", "- new", "--under", "Tasks", "a.md"},
          "---\nk: v\n---\n# Tasks\n\n- [ ] call\n- drop\n- new\n"},
-        {"check", {"check", "a.md", "--match", "call"},
-         "---\nk: v\n---\n# Tasks\n\n- [x] call\n- drop\n"},
-        {"remove", {"remove", "a.md", "--match", "drop"},
-         "---\nk: v\n---\n# Tasks\n\n- [ ] call\n"},
-        {"frontmatter set", {"frontmatter", "set", "k", "w", "a.md"},
+        {"check", {"check", "a.md", "--match", "call"}, "---\nk: v\n---\n# Tasks\n\n- [x] call\n- drop\n"},
+        {"remove", {"remove", "a.md", "--match", "drop"}, "---\nk: v\n---\n# Tasks\n\n- [ ] call\n"},
+        {"frontmatter set",
+         {"frontmatter", "set", "k", "w", "a.md"},
          "---\nk: w\n---\n# Tasks\n\n- [ ] call\n- drop\n"},
     };
     for (const Case& c : cases) {

@@ -36,23 +36,20 @@ private:
     std::uint64_t state_;
 };
 
-const std::string keys[] = {"title",    "tags",    "k",         "a b", "caf\xC3\xA9", "'k'",
-                            "\"tags\"", "'it''s'", "\"t\\tx\"", "[x]", "&a",          "x:y",
-                            "#c",       "",        "-",         " k"};
+const std::string keys[] = {"title",     "tags", "k",  "a b", "caf\xC3\xA9", "'k'", "\"tags\"", "'it''s'",
+                            "\"t\\tx\"", "[x]",  "&a", "x:y", "#c",          "",    "-",        " k"};
 const std::string separators[] = {": ", ":", " : ", ":\t", ":x", "  "};
 const std::string values[] = {
-    "v",        "[a, b]", "[b]",     "[a, a]",    "['a']",     "",        "  ",
-    "a #b",     "a#b",    "'it''s'", "\"a\\tb\"", "\"a\\nb\"", "\"\\q\"", "[a, 'b', \"c\"]",
-    "[]",       "[a,]",   "[[a]]",   "x: y",      "- z",       "-",       "caf\xC3\xA9",
-    "\xC2\xA0", "a\x01",  "{m: 1}",  "'open"};
+    "v",       "[a, b]",    "[b]",         "[a, a]",   "['a']",           "",       "  ",   "a #b",  "a#b",
+    "'it''s'", "\"a\\tb\"", "\"a\\nb\"",   "\"\\q\"",  "[a, 'b', \"c\"]", "[]",     "[a,]", "[[a]]", "x: y",
+    "- z",     "-",         "caf\xC3\xA9", "\xC2\xA0", "a\x01",           "{m: 1}", "'open"};
 const std::string line_endings[] = {"\n", "\n", "\n", "\r\n", "\r\n", "\r\r\n", "\rx\n"};
 const std::string extra_lines[] = {
     "",    "  ", "# comment", "  # indented", "- item",     "  - item", "  - a", "  - b",
     "- b", "-",  "  -",       "\t- tab",      "plain text", "  more",   "---x",  "\xE2\x80\xA8"};
 const std::string edit_keys[] = {"title", "tags", "k", "a b", "caf\xC3\xA9", "new key"};
-const std::string edit_values[] = {"v",   "",           "a: b",        "x #y",  "-",
-                                   "[a]", "it's \"q\"", "back\\slash", "t\tab", "caf\xC3\xA9",
-                                   "a",   "b"};
+const std::string edit_values[] = {"v",           "",      "a: b",        "x #y", "-", "[a]", "it's \"q\"",
+                                   "back\\slash", "t\tab", "caf\xC3\xA9", "a",    "b"};
 
 std::string generate_note(Rng& rng) {
     std::string text;
@@ -98,8 +95,7 @@ void check_edit(std::string_view before, const std::string& after, std::string_v
 
 // How often the list property `key` holds `item` after a list edit; the
 // property must read back as a list.
-int list_count_after_edit(const std::string& text, const std::string& key,
-                          const std::string& item) {
+int list_count_after_edit(const std::string& text, const std::string& key, const std::string& item) {
     const auto got = get_property(text, key);
     EXPECT_TRUE(got && *got && (*got)->as_list());
     if (!got || !*got || !(*got)->as_list()) return -1;
@@ -125,8 +121,7 @@ TEST(Generated, RoundTripAndLocalEdits) {
         std::string key = rng.pick(std::span<const std::string>(edit_keys));
         if (const NoteParts parts = parse_note(note); parts.frontmatter && rng.chance(50)) {
             const auto& entries = parts.frontmatter->entries;
-            if (const auto* p =
-                    entries.empty() ? nullptr : entries[rng.below(entries.size())].as_property())
+            if (const auto* p = entries.empty() ? nullptr : entries[rng.below(entries.size())].as_property())
                 key = p->key;
         }
         const std::string& value = rng.pick(std::span<const std::string>(edit_values));
@@ -167,9 +162,8 @@ TEST(Generated, RoundTripAndLocalEdits) {
 
 TEST(Generated, ArbitraryBytesNeverBreakTheReader) {
     Rng rng(7);
-    const char alphabet[] = {'-', '-',    '-',    '\n',   '\r',   ':',   ' ', '\t',
-                             '#', '\'',   '"',    '\\',   '[',    ']',   ',', 'k',
-                             'v', '\xEF', '\xBB', '\xBF', '\xC2', '\x80'};
+    const char alphabet[] = {'-',  '-', '-', '\n', '\r', ':', ' ',    '\t',   '#',    '\'',   '"',
+                             '\\', '[', ']', ',',  'k',  'v', '\xEF', '\xBB', '\xBF', '\xC2', '\x80'};
     for (int i = 0; i < 3000; ++i) {
         std::string text = "---\n";
         const std::size_t size = rng.below(60);
@@ -177,17 +171,15 @@ TEST(Generated, ArbitraryBytesNeverBreakTheReader) {
         if (rng.chance(70)) text += "\n---\n";
         const auto random_text = [&] {
             std::string t = "k";
-            for (std::size_t j = rng.below(4); j > 0; --j)
-                t += alphabet[rng.below(sizeof alphabet)];
+            for (std::size_t j = rng.below(4); j > 0; --j) t += alphabet[rng.below(sizeof alphabet)];
             return t;
         };
         const std::string key = random_text();
         const std::string value = random_text();
         SCOPED_TRACE(::testing::PrintToString(text + " / " + key + " / " + value));
         EXPECT_EQ(render_note(parse_note(text)), text);
-        for (const auto& result :
-             {set_property(text, key, value), unset_property(text, key),
-              add_list_item(text, key, value), remove_list_item(text, key, value)}) {
+        for (const auto& result : {set_property(text, key, value), unset_property(text, key),
+                                   add_list_item(text, key, value), remove_list_item(text, key, value)}) {
             if (result) {
                 EXPECT_EQ(render_note(parse_note(*result)), *result);
             } else {
@@ -230,8 +222,7 @@ TEST(Generated, SetValuesReadBack) {
     for (int i = 0; i < 3000; ++i) {
         std::string value;
         const std::size_t size = rng.below(8);
-        for (std::size_t j = 0; j < size; ++j)
-            value += rng.pick(std::span<const std::string>(pieces));
+        for (std::size_t j = 0; j < size; ++j) value += rng.pick(std::span<const std::string>(pieces));
         SCOPED_TRACE(::testing::PrintToString(value));
         const auto text = set_property(rng.chance(50) ? "" : "---\r\na: 1\r\n---\r\n", "k", value);
         ASSERT_TRUE(text);

@@ -30,16 +30,14 @@ TEST(ParseNote, FindsBlockOnlyBetweenExactFences) {
         {"empty block, bare close", "---\n---", true, "", "---", ""},
         {"CR LF fences", "---\r\nk: v\r\n---\r\nbody", true, "", "---\r\n", "body"},
         {"lone CR closes at the end", "---\nk: v\n---\r", true, "", "---\r", ""},
-        {"lone CR not at the end is no fence", "---\nk: v\n---\rx\n", false, "", "",
-         "---\nk: v\n---\rx\n"},
+        {"lone CR not at the end is no fence", "---\nk: v\n---\rx\n", false, "", "", "---\nk: v\n---\rx\n"},
         {"first closing fence wins", "---\nk: v\n---\n---\nx\n", true, "", "---\n", "---\nx\n"},
         {"fence with trailing text is a line", "---\n---x\n---\n", true, "", "---\n", ""},
-        {"byte order mark then block", std::string(bom) + "---\nk: v\n---\nb", true,
-         std::string(bom), "---\n", "b"},
+        {"byte order mark then block", std::string(bom) + "---\nk: v\n---\nb", true, std::string(bom),
+         "---\n", "b"},
         {"byte order mark alone", std::string(bom), false, std::string(bom), "", ""},
         {"partial byte order mark", "\xEF\xBB", false, "", "", "\xEF\xBB"},
-        {"byte order mark, no block", std::string(bom) + "text", false, std::string(bom), "",
-         "text"},
+        {"byte order mark, no block", std::string(bom) + "text", false, std::string(bom), "", "text"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

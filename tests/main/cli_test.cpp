@@ -49,7 +49,8 @@ void check_command(const args::Command& command, const std::string& path) {
         for (const std::string_view member : group.members) EXPECT_TRUE(ids.contains(member)) << member;
     EXPECT_EQ(command.subcommand_required, !command.subcommands.empty());
     EXPECT_EQ(command.help_when_bare, !command.subcommands.empty());
-    for (const args::Command& sub : command.subcommands) check_command(sub, path + " " + std::string(sub.name));
+    for (const args::Command& sub : command.subcommands)
+        check_command(sub, path + " " + std::string(sub.name));
 }
 
 TEST(Definition, IsConsistent) {
@@ -63,7 +64,7 @@ TEST(Definition, IsConsistent) {
         EXPECT_TRUE(sub.version.empty()) << sub.name;
     }
     EXPECT_EQ(names, (std::vector<std::string_view>{"config", "path", "read", "list", "search", "open", "new",
-                                                      "append", "remove", "check", "uncheck", "frontmatter"}));
+                                                    "append", "remove", "check", "uncheck", "frontmatter"}));
 }
 
 TEST(Definition, ConfigKeysInOrder) {
@@ -83,9 +84,18 @@ TEST(Decode, EveryCommandLandsOnItsVariant) {
         std::size_t index;
     };
     const Case cases[] = {
-        {{"config", "path"}, 0}, {{"path"}, 1}, {{"read"}, 2}, {{"list"}, 3}, {{"search", "q"}, 4},
-        {{"open"}, 5}, {{"new"}, 6}, {{"append", "t"}, 7}, {{"remove", "--match", "m"}, 8},
-        {{"check", "--match", "m"}, 9}, {{"uncheck", "--match", "m"}, 10}, {{"frontmatter", "get", "k"}, 11},
+        {{"config", "path"}, 0},
+        {{"path"}, 1},
+        {{"read"}, 2},
+        {{"list"}, 3},
+        {{"search", "q"}, 4},
+        {{"open"}, 5},
+        {{"new"}, 6},
+        {{"append", "t"}, 7},
+        {{"remove", "--match", "m"}, 8},
+        {{"check", "--match", "m"}, 9},
+        {{"uncheck", "--match", "m"}, 10},
+        {{"frontmatter", "get", "k"}, 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -103,15 +113,18 @@ TEST(Decode, Values) {
         Check check;
     };
     const Case cases[] = {
-        {"bullet text starting with a hyphen", {"append", "- item"},
+        {"bullet text starting with a hyphen",
+         {"append", "- item"},
          [](const Command& c) { EXPECT_EQ(std::get<Command::Append>(c.value).text, "- item"); }},
-        {"option spelling as text after --", {"append", "--", "--under"},
+        {"option spelling as text after --",
+         {"append", "--", "--under"},
          [](const Command& c) {
              const auto& a = std::get<Command::Append>(c.value);
              EXPECT_EQ(a.text, "--under");
              EXPECT_TRUE(a.under.empty());
          }},
-        {"option spelling without -- is the option", {"append", "--under", "H", "text"},
+        {"option spelling without -- is the option",
+         {"append", "--under", "H", "text"},
          [](const Command& c) {
              const auto& a = std::get<Command::Append>(c.value);
              EXPECT_EQ(a.text, "text");
@@ -125,7 +138,8 @@ TEST(Decode, Values) {
              EXPECT_EQ(a.under_bullet, (std::vector<std::string>{"-b", "--name"}));
              EXPECT_FALSE(a.target_args.name);
          }},
-        {"match takes a hyphen value", {"remove", "--match", "-x", "--under", "--date", "n.md"},
+        {"match takes a hyphen value",
+         {"remove", "--match", "-x", "--under", "--date", "n.md"},
          [](const Command& c) {
              const auto& r = std::get<Command::Remove>(c.value);
              EXPECT_EQ(r.matched, "-x");
@@ -133,53 +147,64 @@ TEST(Decode, Values) {
              EXPECT_EQ(r.target_args.target, "n.md");
              EXPECT_FALSE(r.target_args.date);
          }},
-        {"uncheck fields", {"uncheck", "--match=[ ] a", "--date", "today", "--notebook", "nb"},
+        {"uncheck fields",
+         {"uncheck", "--match=[ ] a", "--date", "today", "--notebook", "nb"},
          [](const Command& c) {
              const auto& u = std::get<Command::Uncheck>(c.value);
              EXPECT_EQ(u.matched, "[ ] a");
              EXPECT_EQ(u.target_args.date, "today");
              EXPECT_EQ(u.notebook_arg.notebook, "nb");
          }},
-        {"frontmatter set takes a hyphen value", {"frontmatter", "set", "k", "-v", "a.md"},
+        {"frontmatter set takes a hyphen value",
+         {"frontmatter", "set", "k", "-v", "a.md"},
          [](const Command& c) {
-             const auto& s = std::get<FrontmatterCommand::Set>(std::get<Command::Frontmatter>(c.value).command.value);
+             const auto& s =
+                 std::get<FrontmatterCommand::Set>(std::get<Command::Frontmatter>(c.value).command.value);
              EXPECT_EQ(s.key, "k");
              EXPECT_EQ(s.value, "-v");
              EXPECT_EQ(s.target_args.target, "a.md");
          }},
-        {"frontmatter remove", {"frontmatter", "remove", "tags", "x", "--name", "n"},
+        {"frontmatter remove",
+         {"frontmatter", "remove", "tags", "x", "--name", "n"},
          [](const Command& c) {
              const auto& r =
                  std::get<FrontmatterCommand::Remove>(std::get<Command::Frontmatter>(c.value).command.value);
              EXPECT_EQ(r.item, "x");
              EXPECT_EQ(r.target_args.name, "n");
          }},
-        {"raw path bytes", {"read", "n\xff.md", "--notebook", "/tmp/\xfe"},
+        {"raw path bytes",
+         {"read", "n\xff.md", "--notebook", "/tmp/\xfe"},
          [](const Command& c) {
              const auto& r = std::get<Command::Read>(c.value);
              EXPECT_EQ(r.target_args.target, "n\xff.md");
              EXPECT_EQ(r.notebook_arg.notebook, "/tmp/\xfe");
          }},
-        {"search query with a hyphen", {"search", "-todo"},
+        {"search query with a hyphen",
+         {"search", "-todo"},
          [](const Command& c) { EXPECT_EQ(std::get<Command::Search>(c.value).query, "-todo"); }},
-        {"new with a date", {"new", "--date=2024-01-02"},
+        {"new with a date",
+         {"new", "--date=2024-01-02"},
          [](const Command& c) {
              const auto& n = std::get<Command::New>(c.value);
              EXPECT_EQ(n.target_args.date, "2024-01-02");
              EXPECT_FALSE(n.target_args.target);
          }},
-        {"config set", {"config", "set", "bullet-indent", "tab", "--notebook", "nb"},
+        {"config set",
+         {"config", "set", "bullet-indent", "tab", "--notebook", "nb"},
          [](const Command& c) {
              const auto& s = std::get<ConfigCommand::Set>(std::get<Command::Config>(c.value).command.value);
              EXPECT_EQ(s.key, ConfigKey::BulletIndent);
              EXPECT_EQ(s.value, "tab");
              EXPECT_EQ(s.notebook_arg.notebook, "nb");
          }},
-        {"config set value after --", {"config", "set", "editor", "--", "-x"},
+        {"config set value after --",
+         {"config", "set", "editor", "--", "-x"},
          [](const Command& c) {
-             EXPECT_EQ(std::get<ConfigCommand::Set>(std::get<Command::Config>(c.value).command.value).value, "-x");
+             EXPECT_EQ(std::get<ConfigCommand::Set>(std::get<Command::Config>(c.value).command.value).value,
+                       "-x");
          }},
-        {"config unset", {"config", "unset", "editor"},
+        {"config unset",
+         {"config", "unset", "editor"},
          [](const Command& c) {
              EXPECT_EQ(std::get<ConfigCommand::Unset>(std::get<Command::Config>(c.value).command.value).key,
                        ConfigKey::Editor);
@@ -206,8 +231,10 @@ TEST(Decode, RefusesWhatTheParserShouldHaveCaught) {
         return m;
     };
     const Case cases[] = {
-        {"no subcommand", [] { return args::Matches{}; }, "a subcommand is required but one was not provided"},
-        {"unknown subcommand", [&] { return with_sub("bogus", {}); }, "the subcommand 'bogus' wasn't recognized"},
+        {"no subcommand", [] { return args::Matches{}; },
+         "a subcommand is required but one was not provided"},
+        {"unknown subcommand", [&] { return with_sub("bogus", {}); },
+         "the subcommand 'bogus' wasn't recognized"},
         {"unknown nested subcommand", [&] { return with_sub("config", with_sub("bogus", {})); },
          "the subcommand 'bogus' wasn't recognized"},
         {"nested subcommand missing", [&] { return with_sub("frontmatter", {}); },
@@ -216,7 +243,8 @@ TEST(Decode, RefusesWhatTheParserShouldHaveCaught) {
          "the following required argument was not provided: query"},
         {"matched missing", [&] { return with_sub("check", {}); },
          "the following required argument was not provided: matched"},
-        {"item missing", [&] {
+        {"item missing",
+         [&] {
              args::Matches add;
              add.args.push_back({"key", args::ValueType::Text, {"tags"}});
              return with_sub("frontmatter", with_sub("add", std::move(add)));
@@ -244,7 +272,8 @@ TEST(Definition, HelpOfHelpBelongsToItsOwner) {
         auto parsed = parse_and_decode(args);
         if (parsed) return std::string("(parsed)");
         const std::size_t at = parsed.error().find("Usage: ");
-        return at == std::string::npos ? parsed.error() : parsed.error().substr(at, parsed.error().find('\n', at) - at);
+        return at == std::string::npos ? parsed.error()
+                                       : parsed.error().substr(at, parsed.error().find('\n', at) - at);
     };
     std::vector<std::pair<std::vector<std::string>, const args::Command*>> owners = {{{}, &definition}};
     for (const args::Command& sub : definition.subcommands)
@@ -268,7 +297,8 @@ TEST(Definition, HelpOfHelpBelongsToItsOwner) {
         }
     }
     EXPECT_EQ(usage_of({"help", "config", "help"}), "Usage: plonte config help [COMMAND]...");
-    EXPECT_EQ(usage_of({"help", "frontmatter", "help", "--help"}), "Usage: plonte frontmatter help [COMMAND]...");
+    EXPECT_EQ(usage_of({"help", "frontmatter", "help", "--help"}),
+              "Usage: plonte frontmatter help [COMMAND]...");
 }
 
 // After `--` every token is positional, options included; the tip says to

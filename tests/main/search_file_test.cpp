@@ -28,18 +28,38 @@ TEST(SearchFile, WindowsAgreeWithTheWholeNote) {
     const test_support::ScratchFolder folder("plonte-search");
     const std::string path = folder.path() + "/note.md";
     const std::vector<std::string> pieces = {
-        "the ", "THE ", "s", "S", "ss", "fi", "k ", "\u00df", "\u1e9e", "\ufb01", "\u212a", "\u0130",
-        "\u00e9", "\u03a3", "\u6771\u4eac", "\U0001F600", "\n", " ", std::string(70, 'a'),
+        "the ",
+        "THE ",
+        "s",
+        "S",
+        "ss",
+        "fi",
+        "k ",
+        "\u00df",
+        "\u1e9e",
+        "\ufb01",
+        "\u212a",
+        "\u0130",
+        "\u00e9",
+        "\u03a3",
+        "\u6771\u4eac",
+        "\U0001F600",
+        "\n",
+        " ",
+        std::string(70, 'a'),
     };
     std::mt19937 random(20261215);
-    const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    const auto pick = [&](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
     std::string buffer;
     for (int round = 0; round < 400; ++round) {
         std::string text;
         const std::size_t count = pick(1500);
         for (std::size_t i = 0; i < count; ++i) text += pieces[pick(pieces.size())];
         // Stray bytes, some of them right where a window may end.
-        if (pick(4) == 0 && !text.empty()) text.insert(pick(text.size()), 1, static_cast<char>(0x80 + pick(0x80)));
+        if (pick(4) == 0 && !text.empty())
+            text.insert(pick(text.size()), 1, static_cast<char>(0x80 + pick(0x80)));
         if (pick(8) == 0) text += "\xE2\x82";
         std::string query;
         for (std::size_t i = 1 + pick(4); i > 0; --i) query += pieces[pick(pieces.size())];

@@ -33,7 +33,10 @@ TEST(PathStartsWithIgnoringCase, ComparesWholeComponentsIgnoringCase) {
         {"other folder", "work/a.md", "journal", false},
         {"empty prefix", "a/b.md", "", true},
         {"repeated separators and inner dots", "a//./b/c.md", "a/b/", true},
-        {"sharp s folds to ss", "Stra\xc3\x9f" "e/x.md", "STRASSE", true},
+        {"sharp s folds to ss",
+         "Stra\xc3\x9f"
+         "e/x.md",
+         "STRASSE", true},
         {"greek final sigma", "\xce\xa3\xce\x9f\xce\xa6\xce\x99\xce\x91/x.md",
          "\xcf\x83\xce\xbf\xcf\x86\xce\xb9\xce\xb1", true},
         {"leading dot counts", "./a/b.md", "a", false},
@@ -97,8 +100,7 @@ protected:
 };
 
 TEST_F(StampTextTest, DefaultFormatRendersLocalDateAndTime) {
-    const std::optional<std::string> text =
-        stamp_text_for_note(make_stamp_settings(Config{}), note("a.md"));
+    const std::optional<std::string> text = stamp_text_for_note(make_stamp_settings(Config{}), note("a.md"));
     ASSERT_TRUE(text);
     EXPECT_TRUE(std::regex_match(*text, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)"))) << *text;
 }

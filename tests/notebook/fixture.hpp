@@ -31,7 +31,6 @@ inline bool holds_unprivileged(const std::function<bool()>& check) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-
 class ScratchTest : public ::testing::Test {
 protected:
     void SetUp() override {

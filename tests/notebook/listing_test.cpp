@@ -32,7 +32,7 @@ TEST_F(ListingTest, KeepsRegularMdFilesInPathOrder) {
     // Component by component as bytes: "a" before "a-b.md" and "a.md", upper
     // case before lower case.
     const std::vector<std::string> expected = {
-        "B.md", "a/b.md", "a-b.md", "a.md", "b.md", "bad\xff.md", "folder.md/inner.md",
+        "B.md",          "a/b.md", "a-b.md", "a.md", "b.md", "bad\xff.md", "folder.md/inner.md",
         "sub/deep/c.md", "x..md",
     };
     EXPECT_EQ(*notes, expected);

@@ -95,8 +95,7 @@ TEST_F(RunnersTest, AppendStartsFromDefaultAndStampsWithHadBlock) {
     const Scope missing_heading{{"Nowhere"}, {}, BulletIndent::Tab};
     auto refused = append_to_note(locked("a.md"), "x", std::nullopt, missing_heading, stamp_);
     ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error().message(),
-              append_entry(block_note, "x", missing_heading).error().message());
+    EXPECT_EQ(refused.error().message(), append_entry(block_note, "x", missing_heading).error().message());
 }
 
 TEST_F(RunnersTest, CreateNote) {

@@ -108,8 +108,8 @@ TEST_F(StorageTest, LockFileIsNamedByCanonicalRoot) {
     write("plain-file");
     auto blocked = lock_notebook(at("plain-file") + "/locks", notebook_);
     ASSERT_FALSE(blocked.has_value());
-    EXPECT_TRUE(blocked.error().message().starts_with("cannot create lock directory " +
-                                                       at("plain-file") + "/locks: "));
+    EXPECT_TRUE(blocked.error().message().starts_with("cannot create lock directory " + at("plain-file") +
+                                                      "/locks: "));
 }
 
 TEST_F(StorageTest, LockExcludesOtherProcessesUntilReleased) {
@@ -233,9 +233,9 @@ TEST_F(StorageTest, WriteReplacesKeepingModeAndClearingLeftovers) {
     EXPECT_EQ(mode_of(at("sub/a.md")), 0600u);
     EXPECT_FALSE(exists(leftover));
     EXPECT_EQ(read_file(at("other-link.md")), "old\n") << "a hard link keeps the old text";
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(at("sub")),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(at("sub")), std::filesystem::directory_iterator()),
+        1);
 }
 
 TEST_F(StorageTest, FailedWriteLeavesNoteIntact) {
@@ -336,7 +336,8 @@ TEST_F(StorageTest, ConcurrentAppendsUnderTheLockLoseNothing) {
 // Version k of a note: a header naming k, then a body that only version k has.
 std::string version_text(int k) {
     return "version " + std::to_string(k) + "\n" +
-           std::string(static_cast<std::size_t>(200000 + k % 7 * 1000), static_cast<char>('a' + k % 26)) + "\n";
+           std::string(static_cast<std::size_t>(200000 + k % 7 * 1000), static_cast<char>('a' + k % 26)) +
+           "\n";
 }
 
 // A writer killed at random moments leaves the old or the new note, never a

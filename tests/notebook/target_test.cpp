@@ -11,8 +11,8 @@ using test_support::ScratchTest;
 class TargetTest : public ScratchTest {
 protected:
     // An empty `message` means the target resolves to `relative` below the root.
-    void expect_result(const std::expected<NotePath, TargetError>& resolved,
-                       const std::string& relative, const std::string& message) const {
+    void expect_result(const std::expected<NotePath, TargetError>& resolved, const std::string& relative,
+                       const std::string& message) const {
         if (message.empty()) {
             ASSERT_TRUE(resolved.has_value()) << resolved.error().message();
             EXPECT_EQ(resolved->path, at(relative));
@@ -108,8 +108,7 @@ TEST_F(TargetTest, ResolveRelativePath) {
         {"file as folder", "a.md/b.md", "", "not a directory: " + at("a.md")},
         {"folder", "dir", "", "not a file: " + at("dir")},
         {"link to folder outside", "out-link/x.md", "", "\"out-link/x.md\" escapes the notebook"},
-        {"new note below link outside", "out-link/new.md", "",
-         "\"out-link/new.md\" escapes the notebook"},
+        {"new note below link outside", "out-link/new.md", "", "\"out-link/new.md\" escapes the notebook"},
         {"dangling link", "dangling", "",
          "cannot resolve " + at("dangling") + ": No such file or directory (os error 2)"},
         {"loop of links", "loop1", "",
@@ -117,7 +116,8 @@ TEST_F(TargetTest, ResolveRelativePath) {
         {"through a loop of links", "loop1/x.md", "",
          "cannot resolve " + at("loop1/x.md") + ": Too many levels of symbolic links (os error 40)"},
         {"name too long", long_name, "",
-         "note target \"" + long_name.substr(0, 64) + "...\" (300 bytes) has a name longer than the system's 255 bytes"},
+         "note target \"" + long_name.substr(0, 64) +
+             "...\" (300 bytes) has a name longer than the system's 255 bytes"},
         {"settings file", ".plonte.toml", "", "\".plonte.toml\" names the notebook config, not a note"},
         {"settings file in other case", "./.PLONTE.Toml", "",
          "\"./.PLONTE.Toml\" names the notebook config, not a note"},
@@ -147,8 +147,7 @@ TEST_F(TargetTest, UnreadableFolderFailsResolution) {
     std::filesystem::permissions(scratch_, std::filesystem::perms(0755));
     std::filesystem::permissions(at("locked"), std::filesystem::perms::none);
     const Notebook notebook = notebook_;
-    const std::string expected =
-        "cannot resolve " + at("locked/a.md") + ": Permission denied (os error 13)";
+    const std::string expected = "cannot resolve " + at("locked/a.md") + ": Permission denied (os error 13)";
     EXPECT_TRUE(holds_unprivileged([&] {
         auto resolved = resolve_note_path(notebook, "locked/a.md");
         return !resolved && resolved.error().message() == expected;
@@ -163,7 +162,9 @@ TEST_F(TargetTest, UnreadableFolderFailsResolution) {
 TEST_F(TargetTest, ResolveByName) {
     write("meeting.md");
     write("Work/MEETING.md");
-    write("Stra\xc3\x9f" "e.md");
+    write(
+        "Stra\xc3\x9f"
+        "e.md");
     write("notes.MD.md");
     write("bad\xff.md");
     write(".plonte.toml");
@@ -176,7 +177,10 @@ TEST_F(TargetTest, ResolveByName) {
         std::string message;
     };
     const Case cases[] = {
-        {"folding changes length", "STRASSE", "Stra\xc3\x9f" "e.md", ""},
+        {"folding changes length", "STRASSE",
+         "Stra\xc3\x9f"
+         "e.md",
+         ""},
         {"upper-case ending is part of the name", "NOTES.MD", "notes.MD.md", ""},
         {"two matches in listing order", "Meeting", "",
          "multiple notes named \"Meeting\": Work/MEETING.md, meeting.md"},

@@ -64,7 +64,8 @@ TEST(AppendEmptyItem, Generated) {
     for (const std::string& indent : indents) {
         for (const bool blank_line : {false, true}) {
             for (const std::string marker : {"-", "- "}) {
-                const std::string note = "- b\n" + indent + "- c\n" + (blank_line ? "\n" : "") + indent + marker + "\n";
+                const std::string note =
+                    "- b\n" + indent + "- c\n" + (blank_line ? "\n" : "") + indent + marker + "\n";
                 for (const std::string& entry : entries) {
                     SCOPED_TRACE(note + entry);
                     ++cases;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "structure/internal.hpp"
-#include "support/parsed.hpp"
 #include "support/commonmark_examples.hpp"
+#include "support/parsed.hpp"
 #include "support/skipped_layouts.hpp"
 
 namespace plonte {
@@ -55,13 +55,14 @@ TEST(Append, IntoSection) {
         std::string want;
     };
     const std::vector<Case> cases = {
-        {"bullet joins a tight list", "# H\n- a\n- b\n# I\n", "- c", under({"H"}), "# H\n- a\n- b\n- c\n# I\n"},
+        {"bullet joins a tight list", "# H\n- a\n- b\n# I\n", "- c", under({"H"}),
+         "# H\n- a\n- b\n- c\n# I\n"},
         {"text after a list gets a blank line", "# H\n- a\n- b\n# I\n", "c", under({"H"}),
          "# H\n- a\n- b\n\nc\n# I\n"},
         {"text after a paragraph", "# H\npara\n", "x", under({"H"}), "# H\npara\n\nx\n"},
         {"empty section", "# A\n# B\n", "x", under({"A"}), "# A\nx\n# B\n"},
-        {"a list may follow a paragraph directly; blank lines stay after", "# A\ntext\n\n\n# B\n", "- x", under({"A"}),
-         "# A\ntext\n- x\n\n\n# B\n"},
+        {"a list may follow a paragraph directly; blank lines stay after", "# A\ntext\n\n\n# B\n", "- x",
+         under({"A"}), "# A\ntext\n- x\n\n\n# B\n"},
         {"last line without terminator", "# A\ntext", "x", under({"A"}), "# A\ntext\n\nx\n"},
         {"CR LF everywhere", "# A\r\ntext\r\n", "x\ry", under({"A"}), "# A\r\ntext\r\n\r\nx\r\ny\r\n"},
         {"CR LF list", "# A\r\n- a\r\n# B\r\n", "- b", under({"A"}), "# A\r\n- a\r\n- b\r\n# B\r\n"},
@@ -90,7 +91,8 @@ TEST(Append, IntoSection) {
         {"indented text after a paragraph", "# A\npara\n", "  x", under({"A"}), "# A\npara\n\n  x\n"},
         // Text goes on with the paragraph of a tight item, but an empty item
         // holds none.
-        {"text after an item's second line", "# A\n- a\n  b\r\n", "x", under({"A"}), "# A\n- a\n  b\r\n\r\nx\r\n"},
+        {"text after an item's second line", "# A\n- a\n  b\r\n", "x", under({"A"}),
+         "# A\n- a\n  b\r\n\r\nx\r\n"},
         {"text after a task", "# A\n- [ ]\n", "x", under({"A"}), "# A\n- [ ]\n\nx\n"},
         {"text after an empty item", "# A\r\n-\r\n", "x", under({"A"}), "# A\r\n-\r\nx\r\n"},
     };
@@ -121,10 +123,10 @@ TEST(Append, UnderBullet) {
         {"text under a childless bullet loosens it", "- a\n", "x", under({}, {"a"}), "- a\n\n\tx\n"},
         {"nested path in a section", "# S\n- p\n  - q\n# T\n- p\n", "- r", under({"S"}, {"p", "q"}),
          "# S\n- p\n  - q\n  \t- r\n# T\n- p\n"},
-        {"CR LF thread", "- a\r\n  - b\r\n", "- c\nd", under({}, {"a"}),
-         "- a\r\n  - b\r\n  - c\r\n  d\r\n"},
+        {"CR LF thread", "- a\r\n  - b\r\n", "- c\nd", under({}, {"a"}), "- a\r\n  - b\r\n  - c\r\n  d\r\n"},
         {"bullet entry led by a space", "- a\n", " - b", under({}, {"a"}), "- a\n\t - b\n"},
-        {"indented text would continue the bullet's text", "- a\n", "  x", under({}, {"a"}), "- a\n\n\t  x\n"},
+        {"indented text would continue the bullet's text", "- a\n", "  x", under({}, {"a"}),
+         "- a\n\n\t  x\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,7 +156,8 @@ TEST(Append, Refusals) {
         {"an entry that opens a fence", "# A\ntext\n# B\n", "```", under({"A"}), Kind::EntryChangesStructure},
         {"an entry that takes a heading's children", "# A\n### B\n## C\n", "# X", under({"A", "B"}),
          Kind::EntryChangesStructure},
-        {"blanks before an opening fence", "# A\ntext\n# B\n", "  ```", under({"A"}), Kind::EntryChangesStructure},
+        {"blanks before an opening fence", "# A\ntext\n# B\n", "  ```", under({"A"}),
+         Kind::EntryChangesStructure},
         {"blanks before a heading that takes children", "# A\n### B\n## C\n", "   # X", under({"A", "B"}),
          Kind::EntryChangesStructure},
     };
@@ -193,7 +196,8 @@ std::vector<Scope> every_scope(const std::string& note, BulletIndent unit = Bull
     const ParsedBody parsed(note);
     const Outline& outline = parsed.outline;
     std::vector<Scope> scopes;
-    for (const HeadingSpan& h : outline.headings) scopes.push_back(under({std::string(heading_title(note, h))}));
+    for (const HeadingSpan& h : outline.headings)
+        scopes.push_back(under({std::string(heading_title(note, h))}));
     for (const Range& item : outline.items) {
         const std::size_t m = marker_offset(note, item.start, item.end);
         scopes.push_back(under({}, {std::string(strip_list_marker(first_line(note.substr(m))))}, unit));
@@ -206,7 +210,8 @@ std::vector<Scope> every_scope(const std::string& note, BulletIndent unit = Bull
 TEST(Append, SweepOverCommonMarkExamples) {
     const auto examples = test_support::read_commonmark_examples(test_support::commonmark_examples_path());
     ASSERT_EQ(examples.size(), 652u);
-    const std::vector<std::string> entries = {"- new", "plain", "# Head", "two\nlines", "  led by blanks", " - b"};
+    const std::vector<std::string> entries = {"- new",      "plain",           "# Head",
+                                              "two\nlines", "  led by blanks", " - b"};
     std::size_t placed = 0;
     for (const auto& example : examples) {
         const std::string& note = example.markdown;
@@ -253,7 +258,8 @@ TEST(Append, SkippingRefusedLayoutsChangesNothing) {
         "Setext\n---\n> quote\n<div>\n\n```\ncode\n```\n\tx\n* star",
         "1. one\n\n- item\n  cont\n-\r\npara\n===\n## Sub\n- [ ] task\n",
     };
-    const std::vector<std::string> entries = {"plain", "two\nlines", "- new", "[ ] x", "===", "  led", "a\r\nb", "# H"};
+    const std::vector<std::string> entries = {"plain", "two\nlines", "- new",  "[ ] x",
+                                              "===",   "  led",      "a\r\nb", "# H"};
     std::size_t compared = 0;
     std::size_t skipped = 0;
     for (const std::string& note : notes) {
@@ -263,7 +269,8 @@ TEST(Append, SkippingRefusedLayoutsChangesNothing) {
                     ++compared;
                     const test_support::SkippedLayouts s = test_support::skipped_layouts(note, entry, scope);
                     skipped += s.count;
-                    ASSERT_FALSE(s.kept) << note << "\nentry: " << entry << "\nkept all the same: " << *s.kept;
+                    ASSERT_FALSE(s.kept)
+                        << note << "\nentry: " << entry << "\nkept all the same: " << *s.kept;
                 }
             }
         }

@@ -41,9 +41,9 @@ struct BlockNode {
 };
 
 void PrintTo(const BlockNode& b, std::ostream* os) {
-    *os << std::string(static_cast<std::size_t>(b.depth) * 2, ' ') << "type " << b.type
-        << " " << b.start_line << ":" << b.start_column << "-" << b.end_line << ":" << b.end_column
-        << " level " << b.heading_level << " list " << b.list_type << "/" << b.list_delim << "/" << b.list_start
+    *os << std::string(static_cast<std::size_t>(b.depth) * 2, ' ') << "type " << b.type << " " << b.start_line
+        << ":" << b.start_column << "-" << b.end_line << ":" << b.end_column << " level " << b.heading_level
+        << " list " << b.list_type << "/" << b.list_delim << "/" << b.list_start
         << (b.list_tight ? " tight" : "") << " info " << ::testing::PrintToString(b.fence_info) << " literal "
         << ::testing::PrintToString(b.literal) << "\n";
 }
@@ -147,7 +147,9 @@ std::string generated_note(std::mt19937& random) {
         const std::string prefix = kPrefixes[random() % std::size(kPrefixes)];
         // The lines after the first indented to stay inside the container,
         // or not, as lazy lines.
-        const std::string rest = prefix == "> " ? "> " : random() % 4 == 0 ? "" : std::string(prefix.size(), ' ');
+        const std::string rest = prefix == "> "      ? "> "
+                                 : random() % 4 == 0 ? ""
+                                                     : std::string(prefix.size(), ' ');
         note += set_in(block, prefix, rest);
         if (random() % 3 == 0) note += "\n";
     }
@@ -165,8 +167,8 @@ TEST(InlinePass, LeftOutOnlyWhileAsked) {
     const std::string text = "# H *a*\n\npara `x` [l](/u)\n";
     struct Case {
         const char* name;
-        int guards;          // nested BlocksOnlyParse
-        int guards_left;     // still alive at the parse
+        int guards;       // nested BlocksOnlyParse
+        int guards_left;  // still alive at the parse
         bool skipped_when_wrapped;
     };
     const std::vector<Case> cases = {
@@ -181,7 +183,8 @@ TEST(InlinePass, LeftOutOnlyWhileAsked) {
         for (auto& g : guards) g.emplace();
         for (int k = c.guards; k > c.guards_left; --k) guards[static_cast<std::size_t>(k - 1)].reset();
         const Parse p = parse(text);
-        EXPECT_EQ(p.inline_nodes == 0, kWrapped && c.skipped_when_wrapped) << p.inline_nodes << " inline nodes";
+        EXPECT_EQ(p.inline_nodes == 0, kWrapped && c.skipped_when_wrapped)
+            << p.inline_nodes << " inline nodes";
     }
 }
 
@@ -203,7 +206,8 @@ TEST(InlinePass, BlocksEqualThoseOfAWholeParse) {
     }
     ASSERT_GT(inputs.size(), 1'500u);
     std::mt19937 random(32);
-    for (int n = 0; n < 3'000; ++n) inputs.push_back({"generated " + std::to_string(n), generated_note(random)});
+    for (int n = 0; n < 3'000; ++n)
+        inputs.push_back({"generated " + std::to_string(n), generated_note(random)});
 
     int differing = 0;
     for (const Input& in : inputs) {

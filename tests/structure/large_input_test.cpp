@@ -8,8 +8,8 @@
 #include <string>
 
 #include "structure/internal.hpp"
-#include "support/parsed.hpp"
 #include "support/cpu_cost.hpp"
+#include "support/parsed.hpp"
 #include "support/task_edit.hpp"
 
 namespace plonte {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "structure/markdown.hpp"
-#include "support/parsed.hpp"
 #include "support/commonmark_examples.hpp"
+#include "support/parsed.hpp"
 
 namespace plonte {
 namespace {
@@ -38,43 +38,86 @@ TEST(Markdown, RangesOfBlocks) {
         std::vector<Block> want;
     };
     const std::vector<Case> cases = {
-        {"paragraph ends after its terminator", "a\nb\n\nc", {{T::Paragraph, "a\nb\n"}, {T::Inline, "a\nb"},
-                                                               {T::Paragraph, "c"}, {T::Inline, "c"}}},
-        {"lazy continuation belongs to the quote", "> a\nb\n\nc\n",
-         {{T::BlockQuote, "> a\nb\n"}, {T::Paragraph, "a\nb\n"}, {T::Inline, "a\nb"},
-          {T::Paragraph, "c\n"}, {T::Inline, "c"}}},
-        {"tight item starts at its marker, paragraph hidden", "  - a\n    - b\n",
-         {{T::List, "- a\n    - b\n"}, {T::Item, "- a\n    - b\n"}, {T::Inline, "a"},
-          {T::List, "- b\n"}, {T::Item, "- b\n"}, {T::Inline, "b"}}},
-        {"loose list reports paragraphs, item keeps trailing blank", "- a\n\n- b\n",
-         {{T::List, "- a\n\n- b\n"}, {T::Item, "- a\n\n"}, {T::Paragraph, "a\n"}, {T::Inline, "a"},
-          {T::Item, "- b\n"}, {T::Paragraph, "b\n"}, {T::Inline, "b"}}},
-        {"unclosed fence ends with its item", "- ```\n  code\nzz\n",
-         {{T::List, "- ```\n  code\n"}, {T::Item, "- ```\n  code\n"}, {T::CodeBlock, "```\n  code\n"},
-          {T::Paragraph, "zz\n"}, {T::Inline, "zz"}}},
-        {"unclosed fence in a quote ends with the quote", "> ~~~\n> x\n\ny\n",
-         {{T::BlockQuote, "> ~~~\n> x\n"}, {T::CodeBlock, "~~~\n> x\n"}, {T::Paragraph, "y\n"},
+        {"paragraph ends after its terminator",
+         "a\nb\n\nc",
+         {{T::Paragraph, "a\nb\n"}, {T::Inline, "a\nb"}, {T::Paragraph, "c"}, {T::Inline, "c"}}},
+        {"lazy continuation belongs to the quote",
+         "> a\nb\n\nc\n",
+         {{T::BlockQuote, "> a\nb\n"},
+          {T::Paragraph, "a\nb\n"},
+          {T::Inline, "a\nb"},
+          {T::Paragraph, "c\n"},
+          {T::Inline, "c"}}},
+        {"tight item starts at its marker, paragraph hidden",
+         "  - a\n    - b\n",
+         {{T::List, "- a\n    - b\n"},
+          {T::Item, "- a\n    - b\n"},
+          {T::Inline, "a"},
+          {T::List, "- b\n"},
+          {T::Item, "- b\n"},
+          {T::Inline, "b"}}},
+        {"loose list reports paragraphs, item keeps trailing blank",
+         "- a\n\n- b\n",
+         {{T::List, "- a\n\n- b\n"},
+          {T::Item, "- a\n\n"},
+          {T::Paragraph, "a\n"},
+          {T::Inline, "a"},
+          {T::Item, "- b\n"},
+          {T::Paragraph, "b\n"},
+          {T::Inline, "b"}}},
+        {"unclosed fence ends with its item",
+         "- ```\n  code\nzz\n",
+         {{T::List, "- ```\n  code\n"},
+          {T::Item, "- ```\n  code\n"},
+          {T::CodeBlock, "```\n  code\n"},
+          {T::Paragraph, "zz\n"},
+          {T::Inline, "zz"}}},
+        {"unclosed fence in a quote ends with the quote",
+         "> ~~~\n> x\n\ny\n",
+         {{T::BlockQuote, "> ~~~\n> x\n"},
+          {T::CodeBlock, "~~~\n> x\n"},
+          {T::Paragraph, "y\n"},
           {T::Inline, "y"}}},
-        {"CR LF line ends", "# H\r\n\r\n- a\r\n",
-         {{T::Heading, "# H\r\n"}, {T::Inline, "# H"}, {T::List, "- a\r\n"}, {T::Item, "- a\r\n"},
+        {"CR LF line ends",
+         "# H\r\n\r\n- a\r\n",
+         {{T::Heading, "# H\r\n"},
+          {T::Inline, "# H"},
+          {T::List, "- a\r\n"},
+          {T::Item, "- a\r\n"},
           {T::Inline, "a"}}},
-        {"tabs are bytes, not columns", "-\tfoo\n\t-\tbar\n",
-         {{T::List, "-\tfoo\n\t-\tbar\n"}, {T::Item, "-\tfoo\n\t-\tbar\n"}, {T::Inline, "foo"},
-          {T::List, "-\tbar\n"}, {T::Item, "-\tbar\n"}, {T::Inline, "bar"}}},
+        {"tabs are bytes, not columns",
+         "-\tfoo\n\t-\tbar\n",
+         {{T::List, "-\tfoo\n\t-\tbar\n"},
+          {T::Item, "-\tfoo\n\t-\tbar\n"},
+          {T::Inline, "foo"},
+          {T::List, "-\tbar\n"},
+          {T::Item, "-\tbar\n"},
+          {T::Inline, "bar"}}},
         {"byte order mark", "\xEF\xBB\xBF# H\n", {{T::Heading, "# H\n"}, {T::Inline, "# H"}}},
-        {"NUL shifts cmark's columns", std::string("x\0y\n\n- \0- d\n", 12),
-         {{T::Paragraph, std::string("x\0y\n", 4)}, {T::Inline, std::string("x\0y", 3)},
-          {T::List, std::string("- \0- d\n", 7)}, {T::Item, std::string("- \0- d\n", 7)},
+        {"NUL shifts cmark's columns",
+         std::string("x\0y\n\n- \0- d\n", 12),
+         {{T::Paragraph, std::string("x\0y\n", 4)},
+          {T::Inline, std::string("x\0y", 3)},
+          {T::List, std::string("- \0- d\n", 7)},
+          {T::Item, std::string("- \0- d\n", 7)},
           {T::Inline, std::string("\0- d", 4)}}},
-        {"html block and rule", "<div>\nx\n</div>\n\n***\n",
+        {"html block and rule",
+         "<div>\nx\n</div>\n\n***\n",
          {{T::HtmlBlock, "<div>\nx\n</div>\n"}, {T::Rule, "***\n"}}},
-        {"setext heading covers its underline", "Title\n===\nx\n",
+        {"setext heading covers its underline",
+         "Title\n===\nx\n",
          {{T::Heading, "Title\n===\n"}, {T::Inline, "Title\n==="}, {T::Paragraph, "x\n"}, {T::Inline, "x"}}},
-        {"setext heading before a blank line", "T\n---\n\n",
+        {"setext heading before a blank line",
+         "T\n---\n\n",
          {{T::Heading, "T\n---\n"}, {T::Inline, "T\n---"}}},
-        {"setext heading at the end of an item", "- T\n  ---\n- u\n",
-         {{T::List, "- T\n  ---\n- u\n"}, {T::Item, "- T\n  ---\n"}, {T::Heading, "T\n  ---\n"},
-          {T::Inline, "T\n  ---"}, {T::Item, "- u\n"}, {T::Inline, "u"}}},
+        {"setext heading at the end of an item",
+         "- T\n  ---\n- u\n",
+         {{T::List, "- T\n  ---\n- u\n"},
+          {T::Item, "- T\n  ---\n"},
+          {T::Heading, "T\n  ---\n"},
+          {T::Inline, "T\n  ---"},
+          {T::Item, "- u\n"},
+          {T::Inline, "u"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,14 +221,17 @@ TEST(Markdown, KeptParseWalksBlocksAgain) {
     struct Collect final : MdEventSink {
         explicit Collect(bool with_inlines) : inlines(with_inlines) {}
         bool inlines;
-        std::vector<std::tuple<MdPhase, MdTag, std::size_t, std::size_t, int, bool, std::optional<std::int64_t>>> events;
+        std::vector<
+            std::tuple<MdPhase, MdTag, std::size_t, std::size_t, int, bool, std::optional<std::int64_t>>>
+            events;
         void event(const MdEvent& e) override {
             events.emplace_back(e.phase, e.tag, e.start, e.end, e.level, e.fenced, e.list_start);
         }
         bool wants_inlines() const override { return inlines; }
     };
     auto texts = test_support::read_commonmark_examples(test_support::commonmark_examples_path());
-    std::vector<std::string> more = {"# A\n\n- a\n- b\n\n  c\n\n> q\n> - d\n\n---\n\n    code\n", "- a\n- b\n", ""};
+    std::vector<std::string> more = {"# A\n\n- a\n- b\n\n  c\n\n> q\n> - d\n\n---\n\n    code\n",
+                                     "- a\n- b\n", ""};
     for (const auto& example : texts) more.push_back(example.markdown);
     for (const std::string& text : more) {
         for (const bool inlines : {true, false}) {

@@ -43,8 +43,8 @@ TEST(Outline, ListsOnlyWhatEditsMayTarget) {
     const Outline& o = parsed.outline;
     ASSERT_EQ(o.headings.size(), 1u);
     EXPECT_EQ(o.headings[0], (HeadingSpan{0, 6, 1}));
-    EXPECT_EQ(texts(body, o.items),
-              (std::vector<std::string>{"- item\n  ## in item\n  ```\n  code\n  ```\n", "- > quote in item\n"}));
+    EXPECT_EQ(texts(body, o.items), (std::vector<std::string>{"- item\n  ## in item\n  ```\n  code\n  ```\n",
+                                                              "- > quote in item\n"}));
     ASSERT_EQ(o.fenced_code.size(), 1u);
     EXPECT_EQ(body.substr(o.fenced_code[0].start, o.fenced_code[0].end - o.fenced_code[0].start),
               "```\n  code\n  ```\n");
@@ -100,8 +100,11 @@ TEST(Outline, BlockSignatures) {
         std::vector<BlockSignature> want;  // ranges not compared
     };
     const std::vector<Case> cases = {
-        {"tight nested list", "- a\n  - b\n", {sig(T::List, 0), sig(T::Item, 1), sig(T::List, 2), sig(T::Item, 3)}},
-        {"loose list", "- a\n\n- b\n",
+        {"tight nested list",
+         "- a\n  - b\n",
+         {sig(T::List, 0), sig(T::Item, 1), sig(T::List, 2), sig(T::Item, 3)}},
+        {"loose list",
+         "- a\n\n- b\n",
          {sig(T::List, 0), sig(T::Item, 1), sig(T::Paragraph, 2), sig(T::Item, 1), sig(T::Paragraph, 2)}},
         {"ordered list and rule", "3. a\n\n***\n", {sig(T::List, 0, 3), sig(T::Item, 1), sig(T::Rule, 0)}},
         {"quote with code", "> ```\n> x\n> ```\n", {sig(T::BlockQuote, 0), sig(T::CodeBlock, 1)}},
@@ -115,7 +118,8 @@ TEST(Outline, BlockSignatures) {
     // An edit that keeps no signatures keeps the code blocks' ranges.
     const std::string text = "    code\n\n```\nx\n```\n";
     EditMemory memory;
-    const auto prepared = prepare_edit(memory, text, Scope{}, std::nullopt, ItemContents::No, Signatures::CodeBlocksOnly);
+    const auto prepared =
+        prepare_edit(memory, text, Scope{}, std::nullopt, ItemContents::No, Signatures::CodeBlocksOnly);
     ASSERT_TRUE(prepared);
     EXPECT_TRUE(prepared->signatures.empty());
     EXPECT_EQ(texts(text, prepared->code_blocks), (std::vector<std::string>{"code\n\n", "```\nx\n```\n"}));
@@ -145,11 +149,11 @@ TEST(Outline, HeadingLinks) {
             [&](const BlockSignature& s) { return heading_shifted(s, point, inserted.size()); }, new_marks);
     };
     const std::string doc = "# A\n\n## B\n";
-    EXPECT_FALSE(kept(doc, 5, "# X\n\n"));    // B's parent becomes X
-    EXPECT_TRUE(kept(doc, 10, "\n## C\n"));  // a sibling after B
-    EXPECT_TRUE(kept(doc, 0, "# X\n\n"));     // a top heading before A
-    EXPECT_TRUE(kept(doc, 5, "## X\n\n"));    // a sibling before B
-    EXPECT_FALSE(kept(doc, 5, "    "));       // B turns into code
+    EXPECT_FALSE(kept(doc, 5, "# X\n\n"));      // B's parent becomes X
+    EXPECT_TRUE(kept(doc, 10, "\n## C\n"));     // a sibling after B
+    EXPECT_TRUE(kept(doc, 0, "# X\n\n"));       // a top heading before A
+    EXPECT_TRUE(kept(doc, 5, "## X\n\n"));      // a sibling before B
+    EXPECT_FALSE(kept(doc, 5, "    "));         // B turns into code
     EXPECT_TRUE(kept("text\n", 0, "### X\n"));  // no old heading to keep
 }
 
@@ -179,7 +183,8 @@ TEST(Outline, MeasuresAndMarkers) {
     EXPECT_EQ(column_width("\xE2\x82\xAC"), 1u);
     EXPECT_EQ(marker_offset(" \t\r\n- x", 0, 7), 4u);
     EditMemory memory;
-    EXPECT_EQ(end_before_blank_lines(LineIndex(memory, "    a  \r\n \r\n\n"), 0, 13), 9u);  // blanks on the last line stay
+    EXPECT_EQ(end_before_blank_lines(LineIndex(memory, "    a  \r\n \r\n\n"), 0, 13),
+              9u);  // blanks on the last line stay
     EXPECT_EQ(end_before_blank_lines(LineIndex(memory, "x\n  a\n\n"), 2, 7), 6u);
     EXPECT_EQ(end_before_blank_lines(LineIndex(memory, "x\n \n\n"), 2, 5), 2u);
     EXPECT_EQ(end_before_blank_lines(LineIndex(memory, "ab"), 0, 2), 2u);
@@ -196,7 +201,8 @@ TEST(Outline, LineIndexMatchesScans) {
             SCOPED_TRACE(p);
             EXPECT_EQ(lines.line_start(p), line_start_at(text, p));
             EXPECT_EQ(lines.rest_of_line(p), first_line(std::string_view(text).substr(p)));
-            EXPECT_EQ(lines.column(p), column_width(std::string_view(text).substr(line_start_at(text, p), p - line_start_at(text, p))));
+            EXPECT_EQ(lines.column(p), column_width(std::string_view(text).substr(
+                                           line_start_at(text, p), p - line_start_at(text, p))));
             for (std::size_t start : {std::size_t{0}, p / 2, p})
                 EXPECT_EQ(lines.trimmed_end(start, p), trimmed_end(text, start, p));
         }

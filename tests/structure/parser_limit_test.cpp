@@ -24,13 +24,10 @@ TEST(ParserLimit, NeedOfAText) {
         std::size_t need;
     };
     const std::vector<Case> cases = {
-        {"", 1},
-        {"a\n", 3},                 // a line feed is added only after a last line without one
-        {"a", 2},
-        {std::string(2, '\0'), 7},  // each NUL becomes U+FFFD
-        {"\t\n", 6},                // a split tab gives up to 4 spaces, once a line
-        {"\t\t\n\tx", 12},
-        {"a\r\n\tb\rc\t", 15},
+        {"", 1},           {"a\n", 3},  // a line feed is added only after a last line without one
+        {"a", 2},          {std::string(2, '\0'), 7},  // each NUL becomes U+FFFD
+        {"\t\n", 6},                                   // a split tab gives up to 4 spaces, once a line
+        {"\t\t\n\tx", 12}, {"a\r\n\tb\rc\t", 15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));
@@ -43,7 +40,8 @@ TEST(ParserLimit, NeedOfAText) {
 class ZeroText {
 public:
     ZeroText(const std::string& head, std::size_t size) : size_(size) {
-        void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        void* p =
+            ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p != MAP_FAILED) {
             data_ = static_cast<char*>(p);
             std::memcpy(data_, head.data(), head.size());
@@ -86,7 +84,8 @@ TEST(ParserLimit, EditsRefuseANoteTheParserCannotTake) {
     // cannot be; they refuse in the preparation they share, before they look
     // for the task.
     EditMemory memory;
-    const auto prepared = prepare_edit(memory, note.text(), none, "t", ItemContents::No, Signatures::CodeBlocksOnly);
+    const auto prepared =
+        prepare_edit(memory, note.text(), none, "t", ItemContents::No, Signatures::CodeBlocksOnly);
     EXPECT_EQ(prepared ? Kind::NoTask : prepared.error().kind, Kind::TooLarge);
     EXPECT_EQ(refusal(remove_bullet(note.text(), "b", none)), Kind::TooLarge);
     EXPECT_EQ(refusal(append_entry(note.text(), "x", heading)), Kind::TooLarge);

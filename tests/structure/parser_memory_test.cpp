@@ -15,8 +15,8 @@
 #include "structure/cmark_arena.hpp"
 #include "structure/edit_memory.hpp"
 #include "structure/markdown.hpp"
-#include "support/parsed.hpp"
 #include "support/arena_blocks.hpp"
+#include "support/parsed.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define PLONTE_ADDRESS_LIMIT_WORKS 0  // the sanitizer reserves address space of its own
@@ -57,7 +57,8 @@ TEST(ParserMemory, AllocationFailureIsBadAlloc) {
 
 // Buffers grown past the arena's chunks keep their content.
 TEST(ParserMemory, LargeAndSmallBuffers) {
-    const std::string big = std::string(100'000, 'x') + "\n\n```\n" + std::string(50'000, 'y') + "\n```\n- a\n";
+    const std::string big =
+        std::string(100'000, 'x') + "\n\n```\n" + std::string(50'000, 'y') + "\n```\n- a\n";
     const auto events = test_support::events_of(big);
     ASSERT_GE(events.size(), 6u);
     EXPECT_EQ(events[0].tag, MdTag::Paragraph);
@@ -120,7 +121,7 @@ TEST(EditMemory, TablesKeepTheirValues) {
     tables.push_back(table(3'000, 0));  // small, before any page: from the heap
     for (std::uint32_t k = 1; k < 60; ++k) {
         tables.push_back(table(k % 5 == 0 ? kEntries + k : 1'000 * k, k));  // more than two pages
-        if (k % 7 == 0) table(2'001, 99).swap(tables[k - 1]);  // a small one given back
+        if (k % 7 == 0) table(2'001, 99).swap(tables[k - 1]);               // a small one given back
     }
     Table growing = table(0, 0);  // through shared pages into a mapping of its own
     for (std::uint32_t i = 0; i < 1'000'000; ++i) growing.push_back(i);

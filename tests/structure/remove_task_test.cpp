@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "structure/internal.hpp"
-#include "support/parsed.hpp"
 #include "support/cmark_blocks.hpp"
 #include "support/commonmark_examples.hpp"
+#include "support/parsed.hpp"
 #include "support/task_edit.hpp"
 
 namespace plonte {
@@ -73,7 +73,11 @@ TEST(Remove, Refusals) {
     };
     const std::vector<Case> cases = {
         {"empty match", "- a\n", "", {}, "invalid bullet \"\": it is empty"},
-        {"match with a line break", "- a\n", "a\nb", {}, "invalid bullet \"a\\nb\": it contains a line break"},
+        {"match with a line break",
+         "- a\n",
+         "a\nb",
+         {},
+         "invalid bullet \"a\\nb\": it contains a line break"},
         {"invalid heading first", "- a\r", "", under({""}), "invalid heading \"\": it is empty"},
         {"bare carriage return", "- a\rb\n", "a", {}, "the note uses bare carriage-return line endings"},
         {"missing note reads empty", "", "a", {}, "no bullet matching \"a\""},
@@ -83,15 +87,34 @@ TEST(Remove, Refusals) {
         {"task text without its box", "- [ ] t\n", "t", {}, "no bullet matching \"t\""},
         {"nested bullet", "- a\n  - b\n", "a", {}, "the bullet matching \"a\" holds nested content"},
         {"nested on the same line", "- - b\n", "- b", {}, "the bullet matching \"- b\" holds nested content"},
-        {"inner bullet shares its line", "- - b\n", "b", {}, "the bullet matching \"b\" shares its line with another bullet"},
+        {"inner bullet shares its line",
+         "- - b\n",
+         "b",
+         {},
+         "the bullet matching \"b\" shares its line with another bullet"},
         {"two paragraphs", "- a\n\n  b\n", "a", {}, "the bullet matching \"a\" holds nested content"},
-        {"paragraph then code", "- a\n\n      code\n", "a", {}, "the bullet matching \"a\" holds nested content"},
+        {"paragraph then code",
+         "- a\n\n      code\n",
+         "a",
+         {},
+         "the bullet matching \"a\" holds nested content"},
         {"paragraph then heading", "- a\n  # h\n", "a", {}, "the bullet matching \"a\" holds nested content"},
         {"paragraph then quote", "- a\n  > q\n", "a", {}, "the bullet matching \"a\" holds nested content"},
-        {"loose list would turn tight", "- a\n\n- b\n", "a", {}, "the removal would change the structure around it"},
+        {"loose list would turn tight",
+         "- a\n\n- b\n",
+         "a",
+         {},
+         "the removal would change the structure around it"},
         {"last of a loose list", "- a\n\n- b\n", "b", {}, "the removal would change the structure around it"},
-        {"ordered list numbered too far", "1. a\n3. b\n", "a", {}, "the removal would change the structure around it"},
-        {"a rule would underline the paragraph", "para\n- a\n---\n", "a", {},
+        {"ordered list numbered too far",
+         "1. a\n3. b\n",
+         "a",
+         {},
+         "the removal would change the structure around it"},
+        {"a rule would underline the paragraph",
+         "para\n- a\n---\n",
+         "a",
+         {},
          "the removal would change the structure around it"},
     };
     for (const Case& c : cases) {
@@ -104,10 +127,14 @@ TEST(Remove, Refusals) {
 // section it went into.
 TEST(Remove, UndoesAnAppendUnderAHeading) {
     const std::vector<std::string> notes = {
-        "# A\n\n    code\n\n# B\n",        "# A\n\n    code\n",
-        "# A\n\n```\ncode\n```\n\n# B\n", "# A\n\n<div>\nx\n</div>\n\n# B\n",
-        "# A\n\n<!-- c -->\n\n# B\n",      "# A\n\ntext\n\n# B\n",
-        "# A\n\n> q\n\n# B\n",            "# A\n\n***\n\n# B\n",
+        "# A\n\n    code\n\n# B\n",
+        "# A\n\n    code\n",
+        "# A\n\n```\ncode\n```\n\n# B\n",
+        "# A\n\n<div>\nx\n</div>\n\n# B\n",
+        "# A\n\n<!-- c -->\n\n# B\n",
+        "# A\n\ntext\n\n# B\n",
+        "# A\n\n> q\n\n# B\n",
+        "# A\n\n***\n\n# B\n",
         "# A\n\n- a\n\n      code\n\n# B\n",
     };
     for (const std::string& note : notes) {
@@ -122,7 +149,8 @@ TEST(Remove, UndoesAnAppendUnderAHeading) {
 std::vector<std::string> code_and_html_literals(const std::string& text) {
     std::vector<std::string> out;
     for (const test_support::CmarkBlock& block : test_support::cmark_blocks(text))
-        if (block.type == CMARK_NODE_CODE_BLOCK || block.type == CMARK_NODE_HTML_BLOCK) out.push_back(block.content);
+        if (block.type == CMARK_NODE_CODE_BLOCK || block.type == CMARK_NODE_HTML_BLOCK)
+            out.push_back(block.content);
     return out;
 }
 
@@ -201,10 +229,13 @@ TEST(Task, SetsState) {
         {"uncheck X", "- [X] buy\n", "buy", false, "- [ ] buy\n"},
         {"already checked stays X", "- [X] buy\n", "buy", true, "- [X] buy\n"},
         {"already unchecked", "- [ ] buy\n", "buy", false, "- [ ] buy\n"},
-        {"star, plus and ordered markers", "* [ ] a\n+ [ ] b\n1. [ ] c\n", "c", true, "* [ ] a\n+ [ ] b\n1. [x] c\n"},
+        {"star, plus and ordered markers", "* [ ] a\n+ [ ] b\n1. [ ] c\n", "c", true,
+         "* [ ] a\n+ [ ] b\n1. [x] c\n"},
         {"blanks before the box", "-    [ ]\ttabbed\n", "tabbed", true, "-    [x]\ttabbed\n"},
-        {"under a heading", "# A\n- [ ] t\n# B\n- [ ] t\n", "t", true, "# A\n- [x] t\n# B\n- [ ] t\n", under({"A"})},
-        {"CR LF with frontmatter", "---\r\nk: v\r\n---\r\n- [ ] t\r\n", "t", true, "---\r\nk: v\r\n---\r\n- [x] t\r\n"},
+        {"under a heading", "# A\n- [ ] t\n# B\n- [ ] t\n", "t", true, "# A\n- [x] t\n# B\n- [ ] t\n",
+         under({"A"})},
+        {"CR LF with frontmatter", "---\r\nk: v\r\n---\r\n- [ ] t\r\n", "t", true,
+         "---\r\nk: v\r\n---\r\n- [x] t\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,7 +302,8 @@ TEST(Remove, ItemContentMatchesEventScan) {
             ASSERT_LT(k, contents.size());
             const ItemContent& c = contents[k++];
             EXPECT_EQ((Range{c.start, c.end}), (Range{events[i].start, events[i].end}));
-            const TextRange got = c.text_start == ItemContent::kNone ? none : TextRange{c.text_start, c.text_end};
+            const TextRange got =
+                c.text_start == ItemContent::kNone ? none : TextRange{c.text_start, c.text_end};
             EXPECT_EQ(got, scan(events, i)) << "item at " << c.start;
         }
         EXPECT_EQ(k, contents.size());
@@ -296,7 +328,8 @@ TEST(Remove, ItemContentMatchesEventScan) {
         SCOPED_TRACE(name);
         check(text);
     }
-    for (const auto& example : test_support::read_commonmark_examples(test_support::commonmark_examples_path())) {
+    for (const auto& example :
+         test_support::read_commonmark_examples(test_support::commonmark_examples_path())) {
         SCOPED_TRACE("example " + std::to_string(example.number));
         check(example.markdown);
     }

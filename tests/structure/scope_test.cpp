@@ -52,7 +52,8 @@ TEST(Scope, Messages) {
 
 TEST(Scope, ValidatePrefixAndCarriageReturns) {
     EXPECT_TRUE(validate_prefix("ok", PrefixRole::Heading));
-    EXPECT_EQ(validate_prefix("", PrefixRole::Heading).error(), (StructureError{Kind::InvalidHeading, "", "it is empty"}));
+    EXPECT_EQ(validate_prefix("", PrefixRole::Heading).error(),
+              (StructureError{Kind::InvalidHeading, "", "it is empty"}));
     EXPECT_EQ(validate_prefix("a\rb", PrefixRole::Bullet).error(),
               (StructureError{Kind::InvalidBullet, "a\rb", "it contains a line break"}));
     EXPECT_EQ(validate_prefix("a\n", PrefixRole::Bullet).error().reason, "it contains a line break");

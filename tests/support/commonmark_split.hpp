@@ -60,16 +60,13 @@ inline std::vector<CommonMarkExample> parse_commonmark_examples(std::string_view
                     state = Markdown;
                 } else if (line.starts_with("#")) {
                     const std::size_t text_start = line.find_first_not_of("# ");
-                    section = text_start == std::string_view::npos
-                                  ? std::string()
-                                  : std::string(line.substr(text_start));
+                    section = text_start == std::string_view::npos ? std::string()
+                                                                   : std::string(line.substr(text_start));
                 }
                 break;
             case Markdown:
-                if (line == ".")
-                    state = Html;
-                else
-                    current.markdown += expanded;
+                if (line == ".") state = Html;
+                else current.markdown += expanded;
                 break;
             case Html:
                 if (line == fence) {

@@ -23,14 +23,34 @@ TEST(DatePattern, EveryToken) {
         const char* expected;
     };
     const Case cases[] = {
-        {"YYYY", "2024"}, {"YY", "24"},   {"M", "5"},        {"MM", "05"},
-        {"MMM", "May"},   {"MMMM", "May"}, {"D", "17"},       {"DD", "17"},
-        {"ddd", "Fri"},   {"dddd", "Friday"}, {"H", "21"},    {"HH", "21"},
-        {"h", "9"},       {"hh", "09"},   {"m", "5"},        {"mm", "05"},
-        {"s", "9"},       {"ss", "09"},   {"A", "PM"},       {"a", "pm"},
-        {"[at] HH[h]", "at 21h"},         {"[]", ""},        {"[YYYY]", "YYYY"},
-        {"[a[b]", "a[b"}, {"]", "]"},      {"", ""},
-        {"HHmm", "2105"}, {"YYYYMMDD", "20240517"},
+        {"YYYY", "2024"},
+        {"YY", "24"},
+        {"M", "5"},
+        {"MM", "05"},
+        {"MMM", "May"},
+        {"MMMM", "May"},
+        {"D", "17"},
+        {"DD", "17"},
+        {"ddd", "Fri"},
+        {"dddd", "Friday"},
+        {"H", "21"},
+        {"HH", "21"},
+        {"h", "9"},
+        {"hh", "09"},
+        {"m", "5"},
+        {"mm", "05"},
+        {"s", "9"},
+        {"ss", "09"},
+        {"A", "PM"},
+        {"a", "pm"},
+        {"[at] HH[h]", "at 21h"},
+        {"[]", ""},
+        {"[YYYY]", "YYYY"},
+        {"[a[b]", "a[b"},
+        {"]", "]"},
+        {"", ""},
+        {"HHmm", "2105"},
+        {"YYYYMMDD", "20240517"},
         {"dddd, D MMMM YYYY", "Friday, 17 May 2024"},
         {"h:mm A", "9:05 PM"},
         {"\xc3\xa9 2-1 \xc3\xbc", "\xc3\xa9 2-1 \xc3\xbc"},
@@ -87,9 +107,9 @@ TEST(DatePattern, Errors) {
         {"1 \"[hi\n", "the template format \"1 \\\"[hi\\n\" has an unclosed '['"},
         {"q\"x", "the template format \"q\\\"x\" holds an unsupported token \"q\""},
         // A token of megabytes is cut like its format.
-        {std::string(4 << 20, 'Q'),
-         "the template format \"" + q64 + "...\" (4194304 bytes) holds an unsupported token \"" + q64 +
-             "...\" (4194304 bytes)"},
+        {std::string(4 << 20, 'Q'), "the template format \"" + q64 +
+                                        "...\" (4194304 bytes) holds an unsupported token \"" + q64 +
+                                        "...\" (4194304 bytes)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern.substr(0, 80));
@@ -140,8 +160,7 @@ TEST(RenderTemplate, Placeholders) {
 TEST(RenderTemplate, PatternErrorEndsTheRendering) {
     auto result = render_template("{{date}}\n{{time:h:mm x}}\n", may17, evening, "t");
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().message(),
-              "the template format \"h:mm x\" holds an unsupported token \"x\"");
+    EXPECT_EQ(result.error().message(), "the template format \"h:mm x\" holds an unsupported token \"x\"");
     result = render_template("{{date:[week}}", may17, evening, "t");
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().kind, TemplateError::Kind::UnclosedBracket);

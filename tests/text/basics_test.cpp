@@ -31,8 +31,7 @@ TEST(Utf8, ValidityAndLossyDisplay) {
         {"overlong", "\xc0\xaf", false, "\xef\xbf\xbd\xef\xbf\xbd"},
         {"surrogate", "\xed\xa0\x80", false, "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
         {"truncated at end", "x\xe2\x82", false, "x\xef\xbf\xbd"},
-        {"above U+10FFFF", "\xf4\x90\x80\x80", false,
-         "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+        {"above U+10FFFF", "\xf4\x90\x80\x80", false, "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -60,18 +60,53 @@ TEST(NoteSearch, CharactersWhoseFoldingYieldsAscii) {
 // note and query.
 TEST(NoteSearch, AgreesWithFoldingTheWholeNote) {
     const std::vector<std::string> pieces = {
-        "the ", "The ", "THE ", "xylophonist", "Xylophonist ", "s", "S", "ss", "fi", "ffi", "k ", "i",
-        "\u00df", "\u1e9e", "\ufb01", "\ufb03", "\ufb06", "\u212a", "\u017f", "\u0130", "\u0149", "\u01f0",
-        "\u00e9", "\u00c9", "\u00f6", "\u00d6", "\u03a3", "\u03c2", "\u0390", "\u6771\u4eac", "\U0001F600",
-        "\n", " ", "- ", std::string(70, 'a'), std::string(33, 'Q'),
+        "the ",
+        "The ",
+        "THE ",
+        "xylophonist",
+        "Xylophonist ",
+        "s",
+        "S",
+        "ss",
+        "fi",
+        "ffi",
+        "k ",
+        "i",
+        "\u00df",
+        "\u1e9e",
+        "\ufb01",
+        "\ufb03",
+        "\ufb06",
+        "\u212a",
+        "\u017f",
+        "\u0130",
+        "\u0149",
+        "\u01f0",
+        "\u00e9",
+        "\u00c9",
+        "\u00f6",
+        "\u00d6",
+        "\u03a3",
+        "\u03c2",
+        "\u0390",
+        "\u6771\u4eac",
+        "\U0001F600",
+        "\n",
+        " ",
+        "- ",
+        std::string(70, 'a'),
+        std::string(33, 'Q'),
     };
     std::mt19937 random(20261214);
-    const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    const auto pick = [&](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
     const auto make_note = [&] {
         std::string text;
         const std::size_t count = pick(200);
         for (std::size_t i = 0; i < count; ++i) text += pieces[pick(pieces.size())];
-        if (pick(10) == 0 && !text.empty()) text.insert(pick(text.size()), 1, static_cast<char>(0x80 + pick(0x80)));
+        if (pick(10) == 0 && !text.empty())
+            text.insert(pick(text.size()), 1, static_cast<char>(0x80 + pick(0x80)));
         return text;
     };
     for (int round = 0; round < 300; ++round) {
@@ -82,10 +117,12 @@ TEST(NoteSearch, AgreesWithFoldingTheWholeNote) {
         // A query is a whole number of characters of its source.
         std::vector<std::size_t> starts;
         for (std::size_t i = 0; i <= source.size(); ++i)
-            if (i == source.size() || (static_cast<unsigned char>(source[i]) & 0xC0) != 0x80) starts.push_back(i);
+            if (i == source.size() || (static_cast<unsigned char>(source[i]) & 0xC0) != 0x80)
+                starts.push_back(i);
         if (starts.size() < 2) continue;
         const std::size_t a = pick(starts.size() - 1);
-        const std::size_t b = a + 1 + pick(std::min<std::size_t>(starts.size() - 1 - a, pick(4) == 0 ? 120 : 12));
+        const std::size_t b =
+            a + 1 + pick(std::min<std::size_t>(starts.size() - 1 - a, pick(4) == 0 ? 120 : 12));
         const std::string query = source.substr(starts[a], starts[b] - starts[a]);
         SCOPED_TRACE(testing::Message() << "round " << round << " query [" << query << "]");
         ASSERT_EQ(search(text, query), expected_match(text, query)) << text;

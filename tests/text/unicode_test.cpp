@@ -19,7 +19,8 @@ TEST(MessageText, EscapedFormChangesOnlyWhatWouldMisleadOrVanish) {
     const Case cases[] = {
         {"plain ascii with space", "my note", "my note"},
         {"empty", "", ""},
-        {"non-ascii letters and emoji", "Caf\u00e9 \u03a9\u03bc \u65e5 \U0001F600", "Caf\u00e9 \u03a9\u03bc \u65e5 \U0001F600"},
+        {"non-ascii letters and emoji", "Caf\u00e9 \u03a9\u03bc \u65e5 \U0001F600",
+         "Caf\u00e9 \u03a9\u03bc \u65e5 \U0001F600"},
         {"nul", std::string("a\0b", 3), "a\\0b"},
         {"tab cr lf", "a\tb\rc\nd", "a\\tb\\rc\\nd"},
         {"quotes and backslash", "say \"hi\" it's a\\b", "say \\\"hi\\\" it\\'s a\\\\b"},
@@ -60,11 +61,12 @@ TEST(MessageText, EscapesControlsAndCutsLongTexts) {
     const auto backslashed_quotes = [&](std::size_t n) { return repeated("\\\"", n); };
     const std::size_t controls = kMessageShownLimit / 5 + 1;  // each shown as \u{1}
     const Case cases[] = {
-        {"ordinary text unchanged", "a/b \"c\" it's \\ caf\u00e9 \u2027 \u00a0\U0001F600", "", TextForm::Plain,
-         "a/b \"c\" it's \\ caf\u00e9 \u2027 \u00a0\U0001F600"},
-        {"controls, DEL, C1, format characters", std::string("\x1b\r\n\t\0\x7f", 6) + "\u0085\u202e\u200d", "`",
-         TextForm::Plain, "`\\u{1b}\\r\\n\\t\\0\\u{7f}\\u{85}\\u{202e}\\u{200d}`"},
-        {"line and paragraph separators", "a\u2028b\u2029", "\"", TextForm::Plain, "\"a\\u{2028}b\\u{2029}\""},
+        {"ordinary text unchanged", "a/b \"c\" it's \\ caf\u00e9 \u2027 \u00a0\U0001F600", "",
+         TextForm::Plain, "a/b \"c\" it's \\ caf\u00e9 \u2027 \u00a0\U0001F600"},
+        {"controls, DEL, C1, format characters", std::string("\x1b\r\n\t\0\x7f", 6) + "\u0085\u202e\u200d",
+         "`", TextForm::Plain, "`\\u{1b}\\r\\n\\t\\0\\u{7f}\\u{85}\\u{202e}\\u{200d}`"},
+        {"line and paragraph separators", "a\u2028b\u2029", "\"", TextForm::Plain,
+         "\"a\\u{2028}b\\u{2029}\""},
         {"ill-formed bytes as U+FFFD", "a\xff", "", TextForm::Plain, "a\ufffd"},
         {"the bound itself shows whole", std::string(kMessageTextLimit, 'x'), "", TextForm::Plain,
          std::string(kMessageTextLimit, 'x')},
@@ -74,13 +76,15 @@ TEST(MessageText, EscapesControlsAndCutsLongTexts) {
          TextForm::Plain, "'" + a63 + "...' (5065 bytes)"},
         {"escaped form, cut", "\"\n" + std::string(5000, 'q'), "\"", TextForm::Escaped,
          "\"\\\"\\n" + std::string(62, 'q') + "...\" (5002 bytes)"},
-        {"escapes that reach the shown bound keep a text whole", std::string(kMessageShownLimit / 2, '"'), "\"",
-         TextForm::Escaped, "\"" + backslashed_quotes(kMessageShownLimit / 2) + "\""},
-        {"one byte of escapes more cuts it", std::string(kMessageShownLimit / 2 + 1, '"'), "\"", TextForm::Escaped,
-         "\"" + backslashed_quotes(kMessageTextStart) + "...\" (" + std::to_string(kMessageShownLimit / 2 + 1) +
-             " bytes)"},
+        {"escapes that reach the shown bound keep a text whole", std::string(kMessageShownLimit / 2, '"'),
+         "\"", TextForm::Escaped, "\"" + backslashed_quotes(kMessageShownLimit / 2) + "\""},
+        {"one byte of escapes more cuts it", std::string(kMessageShownLimit / 2 + 1, '"'), "\"",
+         TextForm::Escaped,
+         "\"" + backslashed_quotes(kMessageTextStart) + "...\" (" +
+             std::to_string(kMessageShownLimit / 2 + 1) + " bytes)"},
         {"a text of controls under the bound, past the shown bound", std::string(controls, '\x01'), "",
-         TextForm::Plain, repeated("\\u{1}", kMessageTextStart) + "... (" + std::to_string(controls) + " bytes)"},
+         TextForm::Plain,
+         repeated("\\u{1}", kMessageTextStart) + "... (" + std::to_string(controls) + " bytes)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,7 +102,8 @@ TEST(MessageText, EscapesControlsAndCutsLongTexts) {
 }
 
 TEST(IsUnprintable, Boundaries) {
-    for (const char32_t cp : {0x00U, 0x08U, 0x0AU, 0x0DU, 0x1FU, 0x7FU, 0x85U, 0x9FU, 0x2028U, 0x2029U, 0xFFFEU, 0xFFFFU})
+    for (const char32_t cp :
+         {0x00U, 0x08U, 0x0AU, 0x0DU, 0x1FU, 0x7FU, 0x85U, 0x9FU, 0x2028U, 0x2029U, 0xFFFEU, 0xFFFFU})
         EXPECT_TRUE(is_unprintable(cp)) << std::hex << static_cast<unsigned>(cp);
     for (const char32_t cp : {0x09U, 0x20U, 0x7EU, 0xA0U, 0x200BU, 0x2027U, 0x202AU, 0xFFFDU, 0x10000U})
         EXPECT_FALSE(is_unprintable(cp)) << std::hex << static_cast<unsigned>(cp);
@@ -123,8 +128,13 @@ TEST(CaseFold, FullFoldingWithoutNormalization) {
         {"new in 16.0: Latin rams horn", "\ua7cb", "\u0264"},
         {"new in 16.0: Garay", "\U00010D50", "\U00010D70"},
         {"decomposed stays decomposed", "E\u0301", "e\u0301"},
-        {"ill-formed bytes pass through", "AB\xff\xc3" "CDEFGHIJK\x80", "ab\xff\xc3" "cdefghijk\x80"},
-        {"ascii runs around non-ascii", "ABCDEFGHIJ\u00c0KLMNOPQRSTUVWXYZ", "abcdefghij\u00e0klmnopqrstuvwxyz"},
+        {"ill-formed bytes pass through",
+         "AB\xff\xc3"
+         "CDEFGHIJK\x80",
+         "ab\xff\xc3"
+         "cdefghijk\x80"},
+        {"ascii runs around non-ascii", "ABCDEFGHIJ\u00c0KLMNOPQRSTUVWXYZ",
+         "abcdefghij\u00e0klmnopqrstuvwxyz"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,14 +219,12 @@ TEST(CharacterClass, CategoriesAndGraphemeExtend) {
     };
     using G = GeneralCategory;
     const Case cases[] = {
-        {0x0000, G::Cc, false},   {U'A', G::Lu, false},     {U'a', G::Ll, false},
-        {0x01C5, G::Lt, false},   {U'0', G::Nd, false},     {U' ', G::Zs, false},
-        {0x0301, G::Mn, true},    {0x0903, G::Mc, false},   {0x20DD, G::Me, true},
-        {0x200C, G::Cf, true},    {0x200B, G::Cf, false},   {0x2028, G::Zl, false},
-        {0x2029, G::Zp, false},   {0xD800, G::Cs, false},   {0xE000, G::Co, false},
-        {0x0378, G::Cn, false},   {0x20AC, G::Sc, false},   {0x10D50, G::Lu, false},
-        {0xE01EF, G::Mn, true},   {0xE01F0, G::Cn, false},  {0x10FFFD, G::Co, false},
-        {0x10FFFF, G::Cn, false}, {0x110000, G::Cn, false},
+        {0x0000, G::Cc, false},   {U'A', G::Lu, false},     {U'a', G::Ll, false},     {0x01C5, G::Lt, false},
+        {U'0', G::Nd, false},     {U' ', G::Zs, false},     {0x0301, G::Mn, true},    {0x0903, G::Mc, false},
+        {0x20DD, G::Me, true},    {0x200C, G::Cf, true},    {0x200B, G::Cf, false},   {0x2028, G::Zl, false},
+        {0x2029, G::Zp, false},   {0xD800, G::Cs, false},   {0xE000, G::Co, false},   {0x0378, G::Cn, false},
+        {0x20AC, G::Sc, false},   {0x10D50, G::Lu, false},  {0xE01EF, G::Mn, true},   {0xE01F0, G::Cn, false},
+        {0x10FFFD, G::Co, false}, {0x10FFFF, G::Cn, false}, {0x110000, G::Cn, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<unsigned>(c.cp));

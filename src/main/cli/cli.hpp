@@ -143,7 +143,8 @@ struct Command {
         FrontmatterCommand command;
     };
     // The order is the help order.
-    std::variant<Config, Path, Read, List, Search, Open, New, Append, Remove, Check, Uncheck, Frontmatter> value;
+    std::variant<Config, Path, Read, List, Search, Open, New, Append, Remove, Check, Uncheck, Frontmatter>
+        value;
 };
 
 struct Cli {

@@ -60,27 +60,40 @@ Arg config_key(std::string_view help) {
 
 Arg repeatable_option(std::string_view id, std::string_view long_name, std::string_view value_name,
                       std::string_view help) {
-    return Arg{.id = id, .long_name = long_name, .value_name = value_name, .help = help,
-               .repeatable = true, .allow_hyphen = true};
+    return Arg{.id = id,
+               .long_name = long_name,
+               .value_name = value_name,
+               .help = help,
+               .repeatable = true,
+               .allow_hyphen = true};
 }
 
 Arg match_option(std::string_view value_name, std::string_view help) {
-    return Arg{.id = "matched", .long_name = "match", .value_name = value_name, .help = help,
-               .required = true, .allow_hyphen = true};
+    return Arg{.id = "matched",
+               .long_name = "match",
+               .value_name = value_name,
+               .help = help,
+               .required = true,
+               .allow_hyphen = true};
 }
 
 Arg target_positional() {
-    return Arg{.id = "target", .value_name = "TARGET", .help = "The note, as a relative path inside the notebook",
+    return Arg{.id = "target",
+               .value_name = "TARGET",
+               .help = "The note, as a relative path inside the notebook",
                .type = ValueType::Path};
 }
 
 Arg date_option() {
-    return Arg{.id = "date", .long_name = "date", .value_name = "WHEN",
+    return Arg{.id = "date",
+               .long_name = "date",
+               .value_name = "WHEN",
                .help = "A daily note: today, yesterday, tomorrow, or YYYY-MM-DD"};
 }
 
 // A note command: its own arguments, then the target group, then --notebook.
-args::Command note_command(std::string_view name, const help_texts::About& texts, std::initializer_list<Arg> own) {
+args::Command note_command(std::string_view name, const help_texts::About& texts,
+                           std::initializer_list<Arg> own) {
     return add_notebook_arg(add_target_args(with(command(name, texts), own)));
 }
 
@@ -95,13 +108,15 @@ args::Command match_command(std::string_view name, const help_texts::About& text
 
 args::Command config_command() {
     args::Command config = parent("config", help_texts::config);
-    config.subcommands = commands(
-        add_config_notebook_arg(command("path", help_texts::config_path)),
-        add_config_notebook_arg(command("open", help_texts::config_open)),
-        add_config_notebook_arg(with(command("get", help_texts::config_get), {config_key("Setting to print")})),
-        add_config_notebook_arg(with(command("set", help_texts::config_set),
-                                     {config_key("Setting to change"), positional("value", "VALUE", "New value")})),
-        add_config_notebook_arg(with(command("unset", help_texts::config_unset), {config_key("Setting to remove")})));
+    config.subcommands = commands(add_config_notebook_arg(command("path", help_texts::config_path)),
+                                  add_config_notebook_arg(command("open", help_texts::config_open)),
+                                  add_config_notebook_arg(with(command("get", help_texts::config_get),
+                                                               {config_key("Setting to print")})),
+                                  add_config_notebook_arg(with(command("set", help_texts::config_set),
+                                                               {config_key("Setting to change"),
+                                                                positional("value", "VALUE", "New value")})),
+                                  add_config_notebook_arg(with(command("unset", help_texts::config_unset),
+                                                               {config_key("Setting to remove")})));
     return config;
 }
 
@@ -109,22 +124,25 @@ args::Command frontmatter_command() {
     args::Command frontmatter = parent("frontmatter", help_texts::frontmatter);
     frontmatter.subcommands = commands(
         note_command("get", help_texts::frontmatter_get, {positional("key", "KEY", "Property to read")}),
-        note_command("set", help_texts::frontmatter_set,
-                     {positional("key", "KEY", "Property to change"),
-                      hyphen_positional("value", "VALUE",
-                                        "New value. A value spelled exactly like an option of this command needs "
-                                        "a `--` separator first")}),
-        note_command("unset", help_texts::frontmatter_unset, {positional("key", "KEY", "Property to remove")}),
+        note_command(
+            "set", help_texts::frontmatter_set,
+            {positional("key", "KEY", "Property to change"),
+             hyphen_positional("value", "VALUE",
+                               "New value. A value spelled exactly like an option of this command needs "
+                               "a `--` separator first")}),
+        note_command("unset", help_texts::frontmatter_unset,
+                     {positional("key", "KEY", "Property to remove")}),
         note_command("add", help_texts::frontmatter_add,
                      {positional("key", "KEY", "List property to extend"),
                       hyphen_positional("item", "ITEM",
                                         "Item to add. An item spelled exactly like an option of this command "
                                         "needs a `--` separator first")}),
-        note_command("remove", help_texts::frontmatter_remove,
-                     {positional("key", "KEY", "List property to shorten"),
-                      hyphen_positional("item", "ITEM",
-                                        "Item to remove. An item spelled exactly like an option of this command "
-                                        "needs a `--` separator first")}));
+        note_command(
+            "remove", help_texts::frontmatter_remove,
+            {positional("key", "KEY", "List property to shorten"),
+             hyphen_positional("item", "ITEM",
+                               "Item to remove. An item spelled exactly like an option of this command "
+                               "needs a `--` separator first")}));
     return frontmatter;
 }
 
@@ -170,7 +188,9 @@ args::PossibleValue describe_config_key(ConfigKey key) {
 
 args::Command add_target_args(args::Command command) {
     command.args.push_back(target_positional());
-    command.args.push_back(Arg{.id = "name", .long_name = "name", .value_name = "NAME",
+    command.args.push_back(Arg{.id = "name",
+                               .long_name = "name",
+                               .value_name = "NAME",
                                .help = "The note, by name, resolved the way a wikilink is"});
     command.args.push_back(date_option());
     command.groups.push_back({"TargetArgs", {"target", "name", "date"}});
@@ -178,14 +198,18 @@ args::Command add_target_args(args::Command command) {
 }
 
 args::Command add_notebook_arg(args::Command command) {
-    command.args.push_back(Arg{.id = "notebook", .long_name = "notebook", .value_name = "DIR",
+    command.args.push_back(Arg{.id = "notebook",
+                               .long_name = "notebook",
+                               .value_name = "DIR",
                                .help = "Notebook to use, overriding the configured default",
                                .type = ValueType::Path});
     return command;
 }
 
 args::Command add_config_notebook_arg(args::Command command) {
-    command.args.push_back(Arg{.id = "notebook", .long_name = "notebook", .value_name = "DIR",
+    command.args.push_back(Arg{.id = "notebook",
+                               .long_name = "notebook",
+                               .value_name = "DIR",
                                .help = "Notebook whose config to target, instead of the base config",
                                .type = ValueType::Path});
     return command;
@@ -193,45 +217,48 @@ args::Command add_config_notebook_arg(args::Command command) {
 
 args::Command add_subcommands(args::Command root) {
     root.subcommands = commands(
-        config_command(),
-        note_command("path", help_texts::path, {}),
-        note_command("read", help_texts::read, {}),
-        add_notebook_arg(command("list", help_texts::list)),
+        config_command(), note_command("path", help_texts::path, {}),
+        note_command("read", help_texts::read, {}), add_notebook_arg(command("list", help_texts::list)),
         add_notebook_arg(with(command("search", help_texts::search),
                               {hyphen_positional("query", "QUERY",
                                                  "Text to find. Text spelled exactly like an option of this "
                                                  "command needs a `--` separator first")})),
-        note_command("open", help_texts::open, {}),
-        new_command(),
-        note_command(
-            "append", help_texts::append,
-            {hyphen_positional("text", "TEXT",
-                               "Text to append, verbatim. Text spelled exactly like an option of this command "
-                               "needs a `--` separator first"),
-             repeatable_option("under", "under", "HEADING",
-                               "Heading whose section receives the text, a prefix of the heading as written, its "
-                               "`#` marks excluded. Exactly one heading must match. Repeat to descend: each later "
-                               "heading is found inside the previous one's section"),
-             repeatable_option("under_bullet", "under-bullet", "BULLET",
-                               "Bullet the text is nested under, a prefix of the bullet's first line past its "
-                               "marker. Exactly one bullet must match. Repeat to descend a thread; with "
-                               "`--under`, the first bullet is found inside that section")}),
-        match_command("remove", help_texts::remove,
-                      match_option("BULLET", "Bullet to remove, a prefix of its first line past its marker. "
-                                             "Exactly one bullet must match"),
-                      "Heading whose section holds the bullet, a prefix of the heading as written, its `#` marks "
-                      "excluded. Exactly one heading must match. Repeat to descend: each later heading is found "
-                      "inside the previous one's section",
-                      "Bullet whose thread holds the removed bullet, a prefix of its first line past its marker. "
-                      "Exactly one bullet must match. Repeat to descend a thread; with `--under`, the first "
-                      "bullet is found inside that section"),
+        note_command("open", help_texts::open, {}), new_command(),
+        note_command("append", help_texts::append,
+                     {hyphen_positional(
+                          "text", "TEXT",
+                          "Text to append, verbatim. Text spelled exactly like an option of this command "
+                          "needs a `--` separator first"),
+                      repeatable_option(
+                          "under", "under", "HEADING",
+                          "Heading whose section receives the text, a prefix of the heading as written, its "
+                          "`#` marks excluded. Exactly one heading must match. Repeat to descend: each later "
+                          "heading is found inside the previous one's section"),
+                      repeatable_option(
+                          "under_bullet", "under-bullet", "BULLET",
+                          "Bullet the text is nested under, a prefix of the bullet's first line past its "
+                          "marker. Exactly one bullet must match. Repeat to descend a thread; with "
+                          "`--under`, the first bullet is found inside that section")}),
+        match_command(
+            "remove", help_texts::remove,
+            match_option("BULLET",
+                         "Bullet to remove, a prefix of its first line past its marker. "
+                         "Exactly one bullet must match"),
+            "Heading whose section holds the bullet, a prefix of the heading as written, its `#` marks "
+            "excluded. Exactly one heading must match. Repeat to descend: each later heading is found "
+            "inside the previous one's section",
+            "Bullet whose thread holds the removed bullet, a prefix of its first line past its marker. "
+            "Exactly one bullet must match. Repeat to descend a thread; with `--under`, the first "
+            "bullet is found inside that section"),
         match_command("check", help_texts::check,
-                      match_option("TASK", "Task to check, a prefix of its text past the box. Exactly one task "
-                                           "must match"),
+                      match_option("TASK",
+                                   "Task to check, a prefix of its text past the box. Exactly one task "
+                                   "must match"),
                       task_under_help, task_under_bullet_help),
         match_command("uncheck", help_texts::uncheck,
-                      match_option("TASK", "Task to uncheck, a prefix of its text past the box. Exactly one task "
-                                           "must match"),
+                      match_option("TASK",
+                                   "Task to uncheck, a prefix of its text past the box. Exactly one task "
+                                   "must match"),
                       task_under_help, task_under_bullet_help),
         frontmatter_command());
     return root;

@@ -12,8 +12,12 @@ using args::ValueType;
 template <class T>
 using Decoded = std::expected<T, DecodeError>;
 
-std::optional<std::string> path_value(Matches& m, std::string_view id) { return m.take_one(id, ValueType::Path); }
-std::optional<std::string> text_value(Matches& m, std::string_view id) { return m.take_one(id, ValueType::Text); }
+std::optional<std::string> path_value(Matches& m, std::string_view id) {
+    return m.take_one(id, ValueType::Path);
+}
+std::optional<std::string> text_value(Matches& m, std::string_view id) {
+    return m.take_one(id, ValueType::Text);
+}
 
 Decoded<std::string> required_text(Matches& m, std::string_view id) {
     auto value = text_value(m, id);
@@ -36,7 +40,9 @@ Decoded<std::pair<std::string, Matches*>> chosen(Matches& m) {
     return std::pair{m.subcommand_name, m.subcommand.get()};
 }
 
-DecodeError invalid(std::string name) { return DecodeError{DecodeError::Kind::InvalidSubcommand, std::move(name)}; }
+DecodeError invalid(std::string name) {
+    return DecodeError{DecodeError::Kind::InvalidSubcommand, std::move(name)};
+}
 
 ConfigNotebookArg read_config_notebook_arg(Matches& m) { return {path_value(m, "notebook")}; }
 
@@ -70,19 +76,22 @@ Decoded<FrontmatterCommand> decode_frontmatter(Matches& parent) {
     if (!known) return std::unexpected(invalid(name));
     auto key = required_text(*m, "key");
     if (!key) return std::unexpected(std::move(key.error()));
-    if (name == "get") return FrontmatterCommand{FrontmatterCommand::Get{std::move(*key), read_target_args(*m), read_notebook_arg(*m)}};
+    if (name == "get")
+        return FrontmatterCommand{
+            FrontmatterCommand::Get{std::move(*key), read_target_args(*m), read_notebook_arg(*m)}};
     if (name == "unset")
-        return FrontmatterCommand{FrontmatterCommand::Unset{std::move(*key), read_target_args(*m), read_notebook_arg(*m)}};
+        return FrontmatterCommand{
+            FrontmatterCommand::Unset{std::move(*key), read_target_args(*m), read_notebook_arg(*m)}};
     auto second = required_text(*m, name == "set" ? "value" : "item");
     if (!second) return std::unexpected(std::move(second.error()));
     if (name == "set")
-        return FrontmatterCommand{
-            FrontmatterCommand::Set{std::move(*key), std::move(*second), read_target_args(*m), read_notebook_arg(*m)}};
+        return FrontmatterCommand{FrontmatterCommand::Set{std::move(*key), std::move(*second),
+                                                          read_target_args(*m), read_notebook_arg(*m)}};
     if (name == "add")
-        return FrontmatterCommand{
-            FrontmatterCommand::Add{std::move(*key), std::move(*second), read_target_args(*m), read_notebook_arg(*m)}};
-    return FrontmatterCommand{
-        FrontmatterCommand::Remove{std::move(*key), std::move(*second), read_target_args(*m), read_notebook_arg(*m)}};
+        return FrontmatterCommand{FrontmatterCommand::Add{std::move(*key), std::move(*second),
+                                                          read_target_args(*m), read_notebook_arg(*m)}};
+    return FrontmatterCommand{FrontmatterCommand::Remove{std::move(*key), std::move(*second),
+                                                         read_target_args(*m), read_notebook_arg(*m)}};
 }
 
 PlaceArgs read_place_args(Matches& m) {
@@ -123,7 +132,8 @@ Decoded<Command> decode_command(const std::string& name, Matches& m) {
     }
     if (name == "open") return Command{Command::Open{read_target_args(m), read_notebook_arg(m)}};
     if (name == "new")
-        return Command{Command::New{NewTargetArgs{path_value(m, "target"), text_value(m, "date")}, read_notebook_arg(m)}};
+        return Command{Command::New{NewTargetArgs{path_value(m, "target"), text_value(m, "date")},
+                                    read_notebook_arg(m)}};
     if (name == "append") {
         auto text = required_text(m, "text");
         if (!text) return std::unexpected(std::move(text.error()));
@@ -144,9 +154,9 @@ Decoded<Command> decode_command(const std::string& name, Matches& m) {
 
 std::string DecodeError::message() const {
     switch (kind) {
-    case Kind::MissingSubcommand: return "a subcommand is required but one was not provided";
-    case Kind::InvalidSubcommand: return "the subcommand '" + name + "' wasn't recognized";
-    case Kind::MissingArgument: return "the following required argument was not provided: " + name;
+        case Kind::MissingSubcommand: return "a subcommand is required but one was not provided";
+        case Kind::InvalidSubcommand: return "the subcommand '" + name + "' wasn't recognized";
+        case Kind::MissingArgument: return "the following required argument was not provided: " + name;
     }
     return {};
 }

@@ -165,36 +165,38 @@ int run_config_open(const TargetFile& target) {
     const auto base_path = target.in_notebook ? base_config_path_from_env() : std::optional(target.path);
     if (base_path) {
         auto base = load_base_config(*base_path);
-        if (base)
-            editor = std::move(base->editor);
-        else
-            report_error_message("ignoring invalid config: " + base.error().message());
+        if (base) editor = std::move(base->editor);
+        else report_error_message("ignoring invalid config: " + base.error().message());
     }
     if (!editor) editor = editor_from_env();
-    if (auto made = create_parent_dirs(target.path); !made) return report_error_message(made.error().message());
+    if (auto made = create_parent_dirs(target.path); !made)
+        return report_error_message(made.error().message());
     if (auto ran = run_editor(target.path, editor); !ran) return report_error_message(ran.error().message());
     return 0;
 }
 
 int run_config_get(const TargetFile& target, ConfigKey key) {
-    if (target.in_notebook && is_machine_scoped(key)) return report_error_message(machine_scoped_message(key));
+    if (target.in_notebook && is_machine_scoped(key))
+        return report_error_message(machine_scoped_message(key));
     auto config = target.in_notebook ? load_notebook_config(target.path) : load_base_config(target.path);
     if (!config) return report_error_message(config.error().message());
     return print_config_value(*config, key);
 }
 
 int run_config_set(const TargetFile& target, ConfigKey key, const std::string& value) {
-    if (target.in_notebook && is_machine_scoped(key)) return report_error_message(machine_scoped_message(key));
+    if (target.in_notebook && is_machine_scoped(key))
+        return report_error_message(machine_scoped_message(key));
     std::expected<void, ConfigError> set;
     if (key == ConfigKey::DefaultNotebook) {
         auto absolute = make_absolute(value);
         if (!absolute)
-            return report_error_message("invalid path " + message_text(value, "\"") + ": " + absolute.error());
+            return report_error_message("invalid path " + message_text(value, "\"") + ": " +
+                                        absolute.error());
         // A settings file holds UTF-8 only; a current folder with other bytes
         // cannot be stored.
         if (!is_valid_utf8(*absolute))
-            return report_error_message("invalid path " + message_text(value, "\"") + ": " + message_text(*absolute) +
-                                        " is not valid UTF-8");
+            return report_error_message("invalid path " + message_text(value, "\"") + ": " +
+                                        message_text(*absolute) + " is not valid UTF-8");
         set = set_config_default_notebook(target.path, *absolute);
     } else {
         set = set_config_key(target.path, key, value);

@@ -51,8 +51,8 @@ int write_frontmatter_edit(WriteSession& session, const FrontmatterEdit& edit, b
         return report_write(session.note, NoteWrite::Unchanged);
 
     const std::optional<Stamp> stamp = stamp_for_note(session.stamp_settings, session.note);
-    return report_write(session.note, finish_note_write(session.locked, std::move(*start),
-                                                        std::move(*edited), stamp));
+    return report_write(session.note,
+                        finish_note_write(session.locked, std::move(*start), std::move(*edited), stamp));
 }
 
 int run_frontmatter_write(const TargetArgs& target_args, const NotebookArg& notebook_arg,
@@ -80,8 +80,7 @@ int run_frontmatter_command(const FrontmatterCommand& command) {
             } else if constexpr (std::is_same_v<Sub, FrontmatterCommand::Set>) {
                 return run_frontmatter_write(
                     sub.target_args, sub.notebook_arg,
-                    [&](std::string_view text) { return set_property(text, sub.key, sub.value); },
-                    true);
+                    [&](std::string_view text) { return set_property(text, sub.key, sub.value); }, true);
             } else if constexpr (std::is_same_v<Sub, FrontmatterCommand::Unset>) {
                 return run_frontmatter_write(
                     sub.target_args, sub.notebook_arg,
@@ -89,13 +88,11 @@ int run_frontmatter_command(const FrontmatterCommand& command) {
             } else if constexpr (std::is_same_v<Sub, FrontmatterCommand::Add>) {
                 return run_frontmatter_write(
                     sub.target_args, sub.notebook_arg,
-                    [&](std::string_view text) { return add_list_item(text, sub.key, sub.item); },
-                    true);
+                    [&](std::string_view text) { return add_list_item(text, sub.key, sub.item); }, true);
             } else {
                 return run_frontmatter_write(
                     sub.target_args, sub.notebook_arg,
-                    [&](std::string_view text) { return remove_list_item(text, sub.key, sub.item); },
-                    false);
+                    [&](std::string_view text) { return remove_list_item(text, sub.key, sub.item); }, false);
             }
         },
         command.value);

@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "fs/fs.hpp"
 #include "main/commands/commands.hpp"
-#include "text/search.hpp"
 #include "main/services/output.hpp"
 #include "main/services/read_target.hpp"
 #include "main/services/settings_loading.hpp"
 #include "main/services/text_file.hpp"
-#include "fs/fs.hpp"
 #include "notebook/notebook.hpp"
+#include "text/search.hpp"
 #include "text/text.hpp"
 
 namespace plonte {
@@ -28,7 +28,8 @@ public:
     // The folder descriptor and the name to open below it.
     std::pair<int, std::string> locate(const std::string& name) {
         const std::size_t slash = name.rfind('/');
-        const std::string_view folder = slash == std::string::npos ? std::string_view() : std::string_view(name).substr(0, slash);
+        const std::string_view folder =
+            slash == std::string::npos ? std::string_view() : std::string_view(name).substr(0, slash);
         if (!open_ || folder != folder_name_) {
             folder_name_ = folder;
             open_ = true;
@@ -61,8 +62,7 @@ std::expected<NoteNames, std::string> list_note_names(std::optional<std::string>
         // Invalid bytes never decode to CR or LF, so the raw bytes can be
         // searched; the message shows the lossy text.
         if (name.find_first_of("\r\n") != std::string::npos)
-            return std::unexpected("note name " +
-                                   message_text(display_lossy(name), "\"", TextForm::Escaped) +
+            return std::unexpected("note name " + message_text(display_lossy(name), "\"", TextForm::Escaped) +
                                    " contains a line break");
     }
     return NoteNames{std::move(selected->root), std::move(*names)};
@@ -118,12 +118,14 @@ int run_search_command(const Command::Search& command) {
     for (const std::string& name : listed->names) {
         const auto [dir_fd, leaf] = opener.locate(name);
         const auto found = search_file(dir_fd, leaf, search, text, window);
-        if (!found) return report_error_message(cannot_read_message(join_path(listed->root, name), found.error()));
+        if (!found)
+            return report_error_message(cannot_read_message(join_path(listed->root, name), found.error()));
         switch (*found) {
             case NoteMatch::Yes: matches.push_back(&name); break;
             case NoteMatch::No: break;
             case NoteMatch::NotUtf8:
-                return report_error_message(cannot_read_message(join_path(listed->root, name), FileReadError{0}));
+                return report_error_message(
+                    cannot_read_message(join_path(listed->root, name), FileReadError{0}));
         }
     }
     if (matches.empty()) return 1;

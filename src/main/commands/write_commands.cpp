@@ -11,8 +11,7 @@ namespace plonte {
 
 namespace {
 
-using StoreRunner =
-    std::function<std::expected<NoteWrite, NotebookError>(const std::optional<Stamp>& stamp)>;
+using StoreRunner = std::function<std::expected<NoteWrite, NotebookError>(const std::optional<Stamp>& stamp)>;
 
 // The steps every runner shares. The stamp is taken before the store runner
 // reads the note, also when it ends up writing nothing.
@@ -39,17 +38,14 @@ int write_bullet_removal(WriteSession& session, std::string_view matched, const 
     });
 }
 
-int write_task_state(WriteSession& session, std::string_view matched, const Scope& scope,
-                     bool checked) {
+int write_task_state(WriteSession& session, std::string_view matched, const Scope& scope, bool checked) {
     return run_store_write(session, [&](const std::optional<Stamp>& stamp) {
         return set_task_in_note(session.locked, matched, scope, checked, stamp);
     });
 }
 
 // Only append nests an entry, so only it reads the bullet-indent setting.
-Scope match_scope(const MatchArgs& args) {
-    return Scope{args.under, args.under_bullet, BulletIndent::Tab};
-}
+Scope match_scope(const MatchArgs& args) { return Scope{args.under, args.under_bullet, BulletIndent::Tab}; }
 
 }  // namespace
 
@@ -62,26 +58,23 @@ int run_new_command(const Command::New& command) {
 int run_append_command(const Command::Append& command) {
     return run_write_order(note_target(command.target_args), command.notebook_arg.notebook, true,
                            [&](WriteSession& session) {
-                               const Scope scope{command.under, command.under_bullet,
-                                                 session.bullet_indent};
+                               const Scope scope{command.under, command.under_bullet, session.bullet_indent};
                                return write_appended_text(session, command.text, scope);
                            });
 }
 
 int run_remove_command(const Command::Remove& command) {
     const Scope scope = match_scope(command);
-    return run_write_order(note_target(command.target_args), command.notebook_arg.notebook, false,
-                           [&](WriteSession& session) {
-                               return write_bullet_removal(session, command.matched, scope);
-                           });
+    return run_write_order(
+        note_target(command.target_args), command.notebook_arg.notebook, false,
+        [&](WriteSession& session) { return write_bullet_removal(session, command.matched, scope); });
 }
 
 int run_check_command(const MatchArgs& args, bool checked) {
     const Scope scope = match_scope(args);
-    return run_write_order(note_target(args.target_args), args.notebook_arg.notebook, false,
-                           [&](WriteSession& session) {
-                               return write_task_state(session, args.matched, scope, checked);
-                           });
+    return run_write_order(
+        note_target(args.target_args), args.notebook_arg.notebook, false,
+        [&](WriteSession& session) { return write_task_state(session, args.matched, scope, checked); });
 }
 
 }  // namespace plonte

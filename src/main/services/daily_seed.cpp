@@ -37,8 +37,8 @@ DailySeed make_daily_seed(const Notebook& notebook, const std::optional<std::str
 
     std::expected<std::string, FileReadError> text = read_text_file(template_path->path);
     if (!text) {
-        return {DailySeed::Failed{"cannot read template " + message_text(template_path->path) +
-                                  ": " + text.error().message()}};
+        return {DailySeed::Failed{"cannot read template " + message_text(template_path->path) + ": " +
+                                  text.error().message()}};
     }
 
     std::expected<std::string, TemplateError> rendered =

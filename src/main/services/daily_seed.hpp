@@ -15,9 +15,13 @@ struct DailySeed {
     // No seed: a missing note reads as empty text.
     struct None {};
     // The rendered template, the text of a note that does not exist yet.
-    struct Text { std::string text; };
+    struct Text {
+        std::string text;
+    };
     // Why the template could not be used, as a finished message.
-    struct Failed { std::string message; };
+    struct Failed {
+        std::string message;
+    };
 
     std::variant<None, Text, Failed> value;
 };

@@ -22,10 +22,9 @@ void write_stdout(std::string_view bytes, std::optional<std::string_view> writte
     // output, so nothing is left half done.
     if (error == EPIPE) std::_Exit(0);
     if (written)
-        report_error_message("wrote " + message_text(*written) + ", but cannot write to standard output: " +
-                             os_error_text(error));
-    else
-        report_error_message("failed to write to standard output: " + os_error_text(error));
+        report_error_message("wrote " + message_text(*written) +
+                             ", but cannot write to standard output: " + os_error_text(error));
+    else report_error_message("failed to write to standard output: " + os_error_text(error));
     std::_Exit(1);
 }
 

@@ -20,8 +20,8 @@ std::expected<Date, std::string> daily_note_date(const std::optional<std::string
     return *parsed;
 }
 
-std::expected<NotePath, std::string> resolve_daily_note_in(const Notebook& notebook,
-                                                           const Config& config, Date day) {
+std::expected<NotePath, std::string> resolve_daily_note_in(const Notebook& notebook, const Config& config,
+                                                           Date day) {
     const std::string format = config.daily_date_format.value_or(default_daily_date_format());
     auto note = resolve_daily_note(notebook, day, config.daily_folder, format);
     if (!note) return std::unexpected(note.error().message());
@@ -31,13 +31,12 @@ std::expected<NotePath, std::string> resolve_daily_note_in(const Notebook& noteb
 std::expected<NotePath, std::string> resolve_named_note_in(const Notebook& notebook,
                                                            const NoteTarget& target) {
     auto note = target.path ? resolve_note_path(notebook, *target.path)
-                              : resolve_note_by_name(notebook, *target.name);
+                            : resolve_note_by_name(notebook, *target.name);
     if (!note) return std::unexpected(note.error().message());
     return std::move(*note);
 }
 
-std::expected<NotePath, std::string> resolve_target(const MergedConfig& merged,
-                                                    const NoteTarget& target) {
+std::expected<NotePath, std::string> resolve_target(const MergedConfig& merged, const NoteTarget& target) {
     if (names_a_note(target)) {
         auto notebook = chosen_notebook(merged);
         if (!notebook) return std::unexpected(std::move(notebook.error()));

@@ -25,8 +25,8 @@ struct NoteTarget {
 std::expected<Date, std::string> daily_note_date(const std::optional<std::string>& when);
 
 // The daily note of `day` in `notebook`, with the daily settings of `config`.
-std::expected<NotePath, std::string> resolve_daily_note_in(const Notebook& notebook,
-                                                           const Config& config, Date day);
+std::expected<NotePath, std::string> resolve_daily_note_in(const Notebook& notebook, const Config& config,
+                                                           Date day);
 
 // The path, else the name (one of them is given), in `notebook`.
 std::expected<NotePath, std::string> resolve_named_note_in(const Notebook& notebook,
@@ -34,8 +34,7 @@ std::expected<NotePath, std::string> resolve_named_note_in(const Notebook& noteb
 
 // The path or name in the merged settings' notebook, else the daily note of
 // the date (today without one) with the merged settings.
-std::expected<NotePath, std::string> resolve_target(const MergedConfig& merged,
-                                                    const NoteTarget& target);
+std::expected<NotePath, std::string> resolve_target(const MergedConfig& merged, const NoteTarget& target);
 
 // The target of path, read and frontmatter get: the path or name in the
 // given notebook (no settings loaded beyond what selection reads), or the

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <utility>
 
-
 namespace plonte {
 
 std::optional<std::string> env_bytes(const char* name) {

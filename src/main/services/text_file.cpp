@@ -19,7 +19,8 @@ namespace {
 
 // Replaces `out` with the bytes of `path` (relative to the open folder
 // `dir_fd`, or AT_FDCWD), unchecked.
-std::expected<void, FileReadError> read_file_bytes_into(int dir_fd, const std::string& path, std::string& out) {
+std::expected<void, FileReadError> read_file_bytes_into(int dir_fd, const std::string& path,
+                                                        std::string& out) {
     out.clear();
     const FileDescriptor fd(::openat(dir_fd, path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) return std::unexpected(FileReadError{errno});
@@ -31,15 +32,15 @@ std::expected<void, FileReadError> read_file_bytes_into(int dir_fd, const std::s
 // continuation bytes than a character can hold is not UTF-8 wherever it is
 // cut, so the search for a start gives up after three.
 std::size_t character_start(std::string_view text, std::size_t pos) {
-    for (int back = 0; back < 3 && pos > 0 && pos < text.size() && is_utf8_continuation(text[pos]); ++back) --pos;
+    for (int back = 0; back < 3 && pos > 0 && pos < text.size() && is_utf8_continuation(text[pos]); ++back)
+        --pos;
     return pos;
 }
 
 }  // namespace
 
-std::expected<NoteMatch, FileReadError> search_file(int dir_fd, const std::string& path,
-                                                    NoteSearch& search, std::string& buffer,
-                                                    std::size_t window) {
+std::expected<NoteMatch, FileReadError> search_file(int dir_fd, const std::string& path, NoteSearch& search,
+                                                    std::string& buffer, std::size_t window) {
     buffer.clear();
     const FileDescriptor fd(::openat(dir_fd, path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) return std::unexpected(FileReadError{errno});

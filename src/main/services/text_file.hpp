@@ -21,9 +21,8 @@ struct FileReadError {
 // character boundaries and overlap by the search's reach, so the answer is
 // the one of matching the whole note at once: NotUtf8 when any part is not
 // UTF-8, else Yes when any window holds the query.
-std::expected<NoteMatch, FileReadError> search_file(int dir_fd, const std::string& path,
-                                                    NoteSearch& search, std::string& buffer,
-                                                    std::size_t window);
+std::expected<NoteMatch, FileReadError> search_file(int dir_fd, const std::string& path, NoteSearch& search,
+                                                    std::string& buffer, std::size_t window);
 
 std::expected<std::string, FileReadError> read_text_file(const std::string& path);
 

@@ -29,8 +29,7 @@ struct Resolved {
 // notebook's lock, then the note under the lock, then the daily seed.
 std::expected<Resolved, std::string> resolve_write_target(const NoteTarget& target,
                                                           const MergedConfig& merged,
-                                                          const std::string& lock_dir,
-                                                          bool seed_wanted) {
+                                                          const std::string& lock_dir, bool seed_wanted) {
     const bool daily = !target.path && !target.name;
     std::optional<Date> day;
     if (daily) {
@@ -50,8 +49,7 @@ std::expected<Resolved, std::string> resolve_write_target(const NoteTarget& targ
     }
     std::expected<NotePath, std::string> note = resolve_daily_note_in(*notebook, merged.config, *day);
     if (!note) return std::unexpected(std::move(note.error()));
-    DailySeed seed =
-        make_daily_seed(*notebook, merged.config.daily_template, seed_wanted, *day, *note);
+    DailySeed seed = make_daily_seed(*notebook, merged.config.daily_template, seed_wanted, *day, *note);
     return Resolved{std::move(*lock), std::move(*note), std::move(seed)};
 }
 
@@ -63,8 +61,8 @@ std::expected<std::string, std::string> lock_dir_from_env() {
     return std::move(*dir);
 }
 
-int run_write_order(const NoteTarget& target, std::optional<std::string> notebook,
-                    bool seed_wanted, const WriteRunner& runner) {
+int run_write_order(const NoteTarget& target, std::optional<std::string> notebook, bool seed_wanted,
+                    const WriteRunner& runner) {
     std::expected<std::string, std::string> lock_dir = lock_dir_from_env();
     if (!lock_dir) return report_error_message(lock_dir.error());
 

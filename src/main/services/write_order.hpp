@@ -39,8 +39,8 @@ using WriteRunner = std::function<int(WriteSession&)>;
 // Returns the exit status: the runner's, or 1 after reporting the failing
 // step. `seed_wanted`: a missing daily note starts from the daily template,
 // and a template that cannot be used fails the command before the runner.
-int run_write_order(const NoteTarget& target, std::optional<std::string> notebook,
-                    bool seed_wanted, const WriteRunner& runner);
+int run_write_order(const NoteTarget& target, std::optional<std::string> notebook, bool seed_wanted,
+                    const WriteRunner& runner);
 
 // The end of every write runner: the note's path when the write succeeded,
 // whether it wrote the note or found nothing to do (status 0), else the

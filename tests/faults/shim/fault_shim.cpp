@@ -58,13 +58,13 @@ F next(const char* name) {
 extern "C" {
 
 // The mode argument is there only when the flags create a file.
-#define PLONTE_MODE_ARG(flags, mode)                      \
-    mode_t mode = 0;                                      \
-    if ((flags) & (O_CREAT | O_TMPFILE)) {                \
-        va_list args;                                     \
-        va_start(args, flags);                            \
-        mode = static_cast<mode_t>(va_arg(args, int));    \
-        va_end(args);                                     \
+#define PLONTE_MODE_ARG(flags, mode)                   \
+    mode_t mode = 0;                                   \
+    if ((flags) & (O_CREAT | O_TMPFILE)) {             \
+        va_list args;                                  \
+        va_start(args, flags);                         \
+        mode = static_cast<mode_t>(va_arg(args, int)); \
+        va_end(args);                                  \
     }
 
 int open(const char* path, int flags, ...) {
