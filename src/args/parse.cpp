@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "args/internal.hpp"
+#include "base/base.hpp"
 #include "text/text.hpp"
 
 namespace plonte::args {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/base.hpp"
 #include "config/config.hpp"
 #include "config/internal.hpp"
 #include "fs/fs.hpp"

@@ -2,6 +2,7 @@
 // document order.
 #include <cerrno>
 
+#include "base/base.hpp"
 #include "config/config.hpp"
 #include "config/internal.hpp"
 #include "fs/fs.hpp"

@@ -1,6 +1,7 @@
 // The settings document: parsing through the TOML reader, the reader's fault
 // report, and the in-place edits of one top-level key.
 #include "config/toml_document.hpp"
+#include "base/base.hpp"
 
 #include <algorithm>
 #include <toml++/toml.h>

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/base.hpp"
 #include "config/toml_document.hpp"
 #include "config/toml_scan.hpp"
 #include "text/text.hpp"

@@ -2,6 +2,7 @@
 // converted in the system time zone (TZ and TZDIR apply).
 #include <ctime>
 
+#include "base/base.hpp"
 #include "day/day.hpp"
 #include "text/text.hpp"
 

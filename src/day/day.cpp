@@ -1,6 +1,7 @@
 // The --date value, validation and rendering of the daily date format and
 // the stamp format, their defaults, and the messages of DayError.
 #include "day/day.hpp"
+#include "base/base.hpp"
 #include "day/internal.hpp"
 
 #include "day/calendar.hpp"

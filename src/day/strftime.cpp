@@ -2,6 +2,7 @@
 // library this refuses a directive whose field the record lacks instead of
 // printing a made-up value, and it covers years -9999..9999.
 #include "day/strftime.hpp"
+#include "base/base.hpp"
 
 #include <array>
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <utility>
 
+#include "base/base.hpp"
 #include "editor/internal.hpp"
 #include "fs/fs.hpp"
 #include "text/text.hpp"

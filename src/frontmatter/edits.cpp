@@ -3,6 +3,7 @@
 // from a list.
 #include <algorithm>
 
+#include "base/base.hpp"
 #include "frontmatter/internal.hpp"
 
 namespace plonte {

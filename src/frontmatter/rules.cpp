@@ -1,7 +1,7 @@
 // The property key rule, the property value rule, and the messages of
 // FrontmatterError.
+#include "base/overloaded.hpp"
 #include "frontmatter/internal.hpp"
-#include "text/overloaded.hpp"
 
 namespace plonte {
 

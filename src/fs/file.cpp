@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/base.hpp"
 #include "fs/fs.hpp"
 #include "text/text.hpp"
 

@@ -137,6 +137,9 @@ bool is_within(std::string_view path, std::string_view root);
 // itself. `path` must be within `root`.
 std::string_view below(std::string_view path, std::string_view root);
 
+// The 64-bit FNV-1a hash of `bytes`.
+std::uint64_t fnv1a_64(std::string_view bytes);
+
 // 16 lower-case hex digits naming `bytes` (FNV-1a of their lossy text): the
 // stable name of a lock or temporary file derived from a path.
 std::string hash_name(std::string_view bytes);

@@ -56,6 +56,15 @@ std::string_view below(std::string_view path, std::string_view root) {
     return rest;
 }
 
+std::uint64_t fnv1a_64(std::string_view bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
 std::string hash_name(std::string_view bytes) {
     char digits[17];
     std::snprintf(digits, sizeof digits, "%016llx",

@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include "args/args.hpp"
+#include "base/overloaded.hpp"
 #include "main/cli/cli.hpp"
 #include "main/commands/commands.hpp"
 #include "main/services/output.hpp"
-#include "text/overloaded.hpp"
 
 namespace plonte {
 namespace {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "base/base.hpp"
 #include "notebook/internal.hpp"
 #include "notebook/notebook.hpp"
 #include "text/text.hpp"

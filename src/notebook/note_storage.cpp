@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "base/base.hpp"
 #include "notebook/internal.hpp"
 #include "notebook/notebook.hpp"
 #include "text/text.hpp"

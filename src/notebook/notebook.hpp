@@ -11,11 +11,11 @@
 #include <variant>
 #include <vector>
 
+#include "base/variant_error.hpp"
 #include "day/day.hpp"
 #include "frontmatter/frontmatter.hpp"
 #include "fs/fs.hpp"
 #include "structure/structure.hpp"
-#include "text/variant_error.hpp"
 
 namespace plonte {
 

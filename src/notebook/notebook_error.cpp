@@ -1,8 +1,9 @@
 // The messages of store errors: the lock, note reads and writes, and the
 // write runners.
+#include "base/base.hpp"
+#include "base/overloaded.hpp"
 #include "notebook/internal.hpp"
 #include "notebook/notebook.hpp"
-#include "text/overloaded.hpp"
 #include "text/text.hpp"
 
 namespace plonte {

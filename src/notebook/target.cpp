@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "base/base.hpp"
 #include "notebook/internal.hpp"
 #include "notebook/notebook.hpp"
 #include "text/text.hpp"

@@ -2,9 +2,10 @@
 // listing notes.
 #include <climits>
 
+#include "base/base.hpp"
+#include "base/overloaded.hpp"
 #include "notebook/internal.hpp"
 #include "notebook/notebook.hpp"
-#include "text/overloaded.hpp"
 #include "text/text.hpp"
 
 namespace plonte {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/base.hpp"
 #include "frontmatter/frontmatter.hpp"
 #include "structure/prepare.hpp"
 #include "text/text.hpp"

@@ -6,6 +6,7 @@
 // many megabytes, and faulting them in 4 KiB at a time costs more than the
 // parse itself.
 #include "structure/cmark_arena.hpp"
+#include "base/base.hpp"
 
 #include <algorithm>
 #include <bit>

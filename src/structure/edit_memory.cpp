@@ -1,5 +1,6 @@
 // An edit's tables and parser chunks, and where each goes back.
 #include "structure/edit_memory.hpp"
+#include "base/base.hpp"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,5 @@
 // The messages of the structure refusals.
+#include "base/base.hpp"
 #include "structure/internal.hpp"
 #include "text/text.hpp"
 

@@ -1,6 +1,7 @@
 // One pass over a text records its line breaks; where the text before each
 // break last held a non-white character is found when first needed.
 #include "structure/line_index.hpp"
+#include "base/base.hpp"
 
 #include <algorithm>
 #include <bit>

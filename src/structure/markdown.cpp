@@ -1,6 +1,7 @@
 // The cmark adapter: one parse turned into MdEvents, and the conversion of
 // cmark's line/column positions into byte offsets.
 #include "structure/markdown.hpp"
+#include "base/base.hpp"
 
 #include <cmark.h>
 

@@ -2,6 +2,7 @@
 // links, and the marker and column measures shared by the structure edits.
 #include <algorithm>
 
+#include "base/base.hpp"
 #include "structure/internal.hpp"
 #include "text/text.hpp"
 

@@ -1,6 +1,7 @@
 // The preparation shared by the structure edits. Nothing of the note is looked
 // at before every prefix is validated, so a bad prefix is always reported.
 #include "structure/prepare.hpp"
+#include "base/base.hpp"
 
 #include "frontmatter/frontmatter.hpp"
 #include "text/text.hpp"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/base.hpp"
 #include "frontmatter/frontmatter.hpp"
 #include "structure/prepare.hpp"
 #include "text/text.hpp"

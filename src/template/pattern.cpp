@@ -2,6 +2,7 @@
 // (YYYY, MMM, dddd, hh, ...), [text] is literal, everything else is copied.
 #include <string>
 
+#include "base/base.hpp"
 #include "template/internal.hpp"
 #include "text/text.hpp"
 

@@ -1,5 +1,6 @@
 // The escaped form of a user text shown inside a message, and the lighter
 // form that only keeps a terminal from acting on a text.
+#include "base/base.hpp"
 #include "text/internal.hpp"
 
 namespace plonte {

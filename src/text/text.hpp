@@ -1,13 +1,10 @@
 // Byte and Unicode text helpers shared by every module: UTF-8 decoding, the
-// escaped form used inside messages, the lossy display of paths, operating
-// system error texts, the end of the program on a broken invariant
-// (internal_error), memory mappings and page advice, FNV-1a hashing, case
+// escaped form used inside messages, the lossy display of paths, case
 // folding and character classes.
 #pragma once
 
 #include <climits>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -77,33 +74,6 @@ std::string message_text(std::string_view text, std::string_view quote = {}, Tex
 // change, so that the common case costs no copy.
 bool is_terminal_safe(std::string_view message, bool keep_line_feeds);
 std::string terminal_safe(std::string_view message, bool keep_line_feeds);
-
-// "<system description> (os error N)".
-std::string os_error_text(int error_number);
-
-// Ends the program for a broken internal invariant that no input reaches.
-[[noreturn]] void internal_error(std::string_view what);
-
-// ---- Memory pages (pages.cpp: every mapping and page advice of plonte) ------
-
-// Faults in the pages wholly inside `bytes` at `p`, a fresh buffer about to
-// be written from start to end, in one call instead of one fault a page:
-// only advice, ignored where the system lacks it, and skipped below
-// kPopulated, where a buffer is as likely to be reused memory.
-inline constexpr std::size_t kPopulated = std::size_t{64} << 10;
-void populate_for_writing(void* p, std::size_t bytes) noexcept;
-
-// `bytes` of zeroed memory starting on a huge-page boundary and advised for
-// huge pages, or null; given back with unmap_huge_pages(p, bytes). For
-// memory that is written once from start to end: faulting many megabytes in
-// 4 KiB at a time costs more than writing them.
-inline constexpr std::size_t kHugePage = std::size_t{2} << 20;
-void* map_huge_pages(std::size_t bytes) noexcept;
-void unmap_huge_pages(void* p, std::size_t bytes) noexcept;
-
-// ---- Hashing ----------------------------------------------------------------
-
-std::uint64_t fnv1a_64(std::string_view bytes);
 
 // ---- Unicode ----------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "base/base.hpp"
 #include "config/config.hpp"
 #include "config/internal.hpp"
 #include "config/temp_dir.hpp"

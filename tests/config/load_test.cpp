@@ -2,6 +2,7 @@
 // each key's rule, notebook wrapping and layering.
 #include <gtest/gtest.h>
 
+#include "base/base.hpp"
 #include "config/config.hpp"
 #include "config/internal.hpp"
 #include "config/temp_dir.hpp"

@@ -20,6 +20,12 @@ std::string joined(const std::vector<std::string_view>& parts) {
     return out;
 }
 
+TEST(Fnv1a, KnownVectors) {
+    EXPECT_EQ(fnv1a_64(""), 0xcbf29ce484222325ULL);
+    EXPECT_EQ(fnv1a_64("a"), 0xaf63dc4c8601ec8cULL);
+    EXPECT_EQ(fnv1a_64("foobar"), 0x85944171f73967e8ULL);
+}
+
 TEST(PathSplitting, EachRuleTreatsRootsDotsAndSlashesItsOwnWay) {
     struct Case {
         const char* path;

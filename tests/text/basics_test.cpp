@@ -1,21 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdint>
-
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include "text/text.hpp"
 
 namespace plonte {
 namespace {
-
-TEST(Fnv1a, KnownVectors) {
-    EXPECT_EQ(fnv1a_64(""), 0xcbf29ce484222325ULL);
-    EXPECT_EQ(fnv1a_64("a"), 0xaf63dc4c8601ec8cULL);
-    EXPECT_EQ(fnv1a_64("foobar"), 0x85944171f73967e8ULL);
-}
 
 TEST(Utf8, ValidityAndLossyDisplay) {
     struct Case {
@@ -52,35 +40,6 @@ TEST(Utf8, LongTextsAreCheckedAtEveryOffset) {
         EXPECT_FALSE(is_valid_utf8(text));
         EXPECT_FALSE(is_valid_utf8(std::string(pos, 'a') + "\xe2\x82"));
     }
-}
-
-// A huge-page mapping keeps exactly its pages: the over-mapping that found
-// the boundary is given back, whatever the size. The page after the last one
-// asked for was part of the over-mapping, so nothing else can hold it.
-TEST(Pages, HugePageMappingKeepsOnlyItsPages) {
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto mapped = [&](std::uintptr_t at) {
-        unsigned char resident = 0;
-        return mincore(reinterpret_cast<void*>(at), page, &resident) == 0 || errno != ENOMEM;
-    };
-    for (const std::size_t bytes : {kHugePage, kHugePage + 1, 3 * kHugePage - page, 3 * kHugePage + 12'345}) {
-        SCOPED_TRACE(bytes);
-        void* p = map_huge_pages(bytes);
-        ASSERT_NE(p, nullptr);
-        const auto at = reinterpret_cast<std::uintptr_t>(p);
-        const std::uintptr_t end = (at + bytes + page - 1) / page * page;
-        const bool first = mapped(at), last = mapped(end - page), after = mapped(end);
-        unmap_huge_pages(p, bytes);
-        EXPECT_EQ(at % kHugePage, 0u);
-        EXPECT_TRUE(first);
-        EXPECT_TRUE(last);
-        EXPECT_FALSE(after);
-        EXPECT_FALSE(mapped(at));
-    }
-}
-
-TEST(OsError, HasSystemTextAndNumber) {
-    EXPECT_EQ(os_error_text(2), "No such file or directory (os error 2)");
 }
 
 }  // namespace

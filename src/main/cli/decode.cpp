@@ -1,5 +1,6 @@
 // Turning a successful parse into the command record, and the errors of a
 // parse result that the definition should have ruled out.
+#include "base/base.hpp"
 #include "main/cli/internal.hpp"
 #include "text/text.hpp"
 

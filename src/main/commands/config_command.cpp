@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/base.hpp"
 #include "config/config.hpp"
 #include "editor/editor.hpp"
 #include "fs/fs.hpp"

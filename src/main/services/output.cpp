@@ -1,5 +1,6 @@
 // The output writer and the failure report.
 #include "main/services/output.hpp"
+#include "base/base.hpp"
 
 #include <cerrno>
 #include <cstdlib>

@@ -2,6 +2,7 @@
 // stamp-exclude test (entries matched as stored and as resolved inside the
 // notebook) and the case-insensitive component prefix test of paths.
 #include "main/services/stamp_settings.hpp"
+#include "base/base.hpp"
 
 #include <utility>
 

@@ -1,5 +1,6 @@
 // Whole-file UTF-8 reads through a scoped file descriptor.
 #include "main/services/text_file.hpp"
+#include "base/base.hpp"
 
 #include <algorithm>
 #include <cerrno>

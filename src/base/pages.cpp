@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "text/text.hpp"
+#include "base/base.hpp"
 
 namespace plonte {
 namespace {
