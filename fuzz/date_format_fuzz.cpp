@@ -2,8 +2,8 @@
 // (and every date and time) in range without fault, never empty, and for a
 // stamp never with an unprintable character; a --date value parses to a date
 // in range or is refused.
+#include "day/calendar.hpp"
 #include "day/day.hpp"
-#include "day/internal.hpp"
 #include "fuzz_input.hpp"
 #include "text/text.hpp"
 

@@ -2,16 +2,14 @@
 // or one box byte turned, which a second call leaves and the opposite call
 // undoes.
 #include "structure_input.hpp"
-#include "support/task_edit.hpp"
 
 namespace {
 
 using namespace plonte;
 using namespace plonte::fuzz;
-using plonte::test_support::task_edited;
 
 void check_task(std::string_view note, std::string_view match, const Scope& scope, bool checked) {
-    auto result = task_edited(note, match, scope, checked);
+    auto result = set_task_state(note, match, scope, checked);
     if (!result) return check_error(result.error());
     if (*result == note) return;
     check(result->size() == note.size(), "task edit changed the length", *result);
@@ -29,10 +27,10 @@ void check_task(std::string_view note, std::string_view match, const Scope& scop
         return error.kind == StructureError::Kind::NoBullet ||
                error.kind == StructureError::Kind::MultipleBullets;
     };
-    auto again = task_edited(*result, match, scope, checked);
+    auto again = set_task_state(*result, match, scope, checked);
     if (!again && path_lost(again.error())) return;
     check(again.has_value() && *again == *result, "task edit is not idempotent", *result);
-    auto undone = task_edited(*result, match, scope, !checked);
+    auto undone = set_task_state(*result, match, scope, !checked);
     check(undone.has_value(), "task edit cannot be undone", *result);
     if (checked || note[at] == 'x') check(*undone == note, "task edit undone differs", *undone);
 }

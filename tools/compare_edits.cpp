@@ -29,8 +29,6 @@
 #include <unistd.h>
 
 #include "structure/structure.hpp"
-// The task edit on a copy of the note, as the tests make it.
-#include "../tests/support/task_edit.hpp"
 
 namespace {
 
@@ -474,11 +472,16 @@ std::expected<std::string, std::string> apply(const Input& input, const Case& c)
             case Op::Append: result = plonte::append_entry(input.text, c.text, c.scope); break;
             case Op::Remove: result = plonte::remove_bullet(input.text, c.text, c.scope); break;
             case Op::Check:
-                result = plonte::test_support::task_edited(input.text, c.text, c.scope, true);
+            case Op::Uncheck: {
+                // The in-place form, which every checkout has and plonte runs,
+                // on a copy of the note.
+                std::string note = input.text;
+                const auto changed =
+                    plonte::set_task_state_in_place(note, c.text, c.scope, c.op == Op::Check);
+                if (changed) result = std::move(note);
+                else result = std::unexpected(changed.error());
                 break;
-            case Op::Uncheck:
-                result = plonte::test_support::task_edited(input.text, c.text, c.scope, false);
-                break;
+            }
         }
         if (result) return *std::move(result);
         return std::unexpected(result.error().message());

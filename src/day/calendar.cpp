@@ -1,7 +1,7 @@
-// Calendar arithmetic: day counts, weekdays, days of the year, ISO weeks and
-// stepping one day, all on the proleptic Gregorian calendar.
+// Calendar arithmetic: whether a date is one, day counts, weekdays, days of
+// the year, ISO weeks and stepping one day, all on the proleptic Gregorian
+// calendar.
 #include "day/calendar.hpp"
-#include "day/internal.hpp"
 
 namespace plonte {
 

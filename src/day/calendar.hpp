@@ -1,12 +1,18 @@
-// Calendar arithmetic on proleptic Gregorian dates, private to the day module.
+// Calendar arithmetic on proleptic Gregorian dates and the check that a
+// date is one, private to the day module.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
-#include "day/day.hpp"
+#include "day/date.hpp"
 
-namespace plonte::calendar {
+namespace plonte {
+
+// A date of the proleptic Gregorian calendar within min_date..max_date.
+bool is_valid_date(int year, int month, int day);
+
+namespace calendar {
 
 bool is_leap_year(int year);
 int days_in_month(int year, int month);
@@ -28,4 +34,5 @@ IsoWeek iso_week(Date date);
 std::optional<Date> next_day(Date date);
 std::optional<Date> previous_day(Date date);
 
-}  // namespace plonte::calendar
+}  // namespace calendar
+}  // namespace plonte

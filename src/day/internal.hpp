@@ -3,12 +3,9 @@
 
 #include <string>
 
-#include "day/day.hpp"
-
 namespace plonte {
 
-// A date of the proleptic Gregorian calendar within min_date..max_date.
-bool is_valid_date(int year, int month, int day);
+struct DayError;
 
 // The text behind DayError::message().
 std::string fmt_day_error(const DayError& error);

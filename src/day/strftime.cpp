@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "day/calendar.hpp"
-#include "day/internal.hpp"
 #include "text/text.hpp"
 
 namespace plonte::strftime {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "day/day.hpp"
+#include "day/date.hpp"
 
 namespace plonte::strftime {
 

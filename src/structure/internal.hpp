@@ -1,7 +1,8 @@
-// What the structure edits share inside the module: the outline and block
-// signatures of a text, heading marks and links, the measures of markers and
-// columns, scope resolution and the steps of each edit, named as the edits
-// describe them so that tests can check each one.
+// What the structure edits share inside the module: the lines, markers and
+// columns of a text, its outline and block signatures, heading marks and
+// links, whether a fenced code or HTML block is closed, scope resolution and
+// the steps of each edit, named as the edits describe them so that tests can
+// check each one.
 #pragma once
 
 #include <algorithm>
@@ -21,6 +22,46 @@
 #include "structure/structure.hpp"
 
 namespace plonte {
+
+// ---- Lines ------------------------------------------------------------------
+
+// The lines of a text and the places in them that every edit measures: a
+// line's start and length, a heading's or item's marker, a range's end before
+// its white characters or blank lines, and widths in columns.
+
+// The text from `start` to `end`.
+inline std::string_view span_text(std::string_view text, std::size_t start, std::size_t end) {
+    return text.substr(start, end - start);
+}
+// The text up to the first line break.
+inline std::string_view first_line(std::string_view text) {
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+// The start of the line that holds `offset`.
+std::size_t line_start_at(std::string_view text, std::size_t offset);
+// The length of the first line, its terminator included.
+std::size_t line_len_with_terminator(std::string_view text);
+
+// The first non-white offset of a heading's or item's range: its marker.
+std::size_t marker_offset(std::string_view text, std::size_t start, std::size_t end);
+
+// The range's end moved back over white characters, never before its start.
+inline std::size_t trimmed_end(std::string_view text, std::size_t start, std::size_t end) {
+    end = std::min(end, text.size());
+    while (end > start && is_white(text[end - 1])) --end;
+    return end;
+}
+
+// The range's end moved back over its trailing blank lines: the end of its
+// last line that holds a non-white character, terminator included (the
+// range's start when there is none). A block's range may run over blank
+// lines up to what follows it, so ends that must not move are compared here.
+std::size_t end_before_blank_lines(const LineIndex& lines, std::size_t start, std::size_t end);
+
+// The column where the content of an item starts.
+std::size_t item_content_column(const LineIndex& body_lines, Range item);
+// The width of `text` in columns, from column 0.
+std::size_t column_width(std::string_view text);
 
 // ---- Outline and block signatures -----------------------------------------
 
@@ -204,18 +245,21 @@ bool heading_hierarchy_kept(std::span<const BlockSignature> old_signatures, Mark
     }
     return true;
 }
-std::size_t marker_offset(std::string_view text, std::size_t start, std::size_t end);
-std::size_t item_content_column(const LineIndex& body_lines, Range item);
-std::size_t column_width(std::string_view text);
 
-// The range's end moved back over white characters, never before its start.
-std::size_t trimmed_end(std::string_view text, std::size_t start, std::size_t end);
+// ---- Block closure ----------------------------------------------------------
 
-// The range's end moved back over its trailing blank lines: the end of its
-// last line that holds a non-white character, terminator included (the
-// range's start when there is none). A block's range may run over blank
-// lines up to what follows it, so ends that must not move are compared here.
-std::size_t end_before_blank_lines(const LineIndex& lines, std::size_t start, std::size_t end);
+// A fenced code block or an HTML block of a kind that has a closer runs on
+// to its container's end when its last line does not close it: blank lines
+// in it are its content, and a line written after it goes into it.
+
+// The closer that ends an HTML block of the kind its first line opens; none
+// for a block that only a blank line ends.
+std::optional<std::string_view> html_closer(std::string_view span);
+// Whether the last line of a fenced code span is a closing fence.
+bool fence_closed(std::string_view body, const ContainedSpan& fence);
+// Whether an HTML span of a kind that has a closer lacks it on its last
+// line: such a block runs on to its container's end.
+bool html_unclosed(std::string_view span);
 
 // ---- Scope ------------------------------------------------------------------
 
@@ -227,8 +271,6 @@ enum class PrefixRole { Heading, Bullet };
 
 std::expected<void, StructureError> validate_prefix(std::string_view prefix, PrefixRole role);
 bool has_bare_carriage_return(std::string_view text);
-std::string_view first_line(std::string_view text);
-std::size_t line_start_at(std::string_view text, std::size_t offset);
 std::string_view strip_list_marker(std::string_view line);
 std::string_view heading_title(std::string_view body, const HeadingSpan& heading);
 std::expected<Range, StructureError> find_heading_section(std::string_view body,
@@ -304,13 +346,6 @@ struct BlankLineSkip {
 BlankLineSkip skip_blank_line_after_block(std::string_view body, std::size_t block_end, std::size_t point);
 std::string_view detect_newline(std::string_view note, std::size_t position);
 std::string indent_entry_lines(std::string_view entry, std::string_view indent, std::string_view newline);
-std::size_t line_len_with_terminator(std::string_view text);
-// Whether the last line of a fenced code span is a closing fence.
-bool fence_closed(std::string_view body, const ContainedSpan& fence);
-// Whether an HTML span of a kind that has a closer lacks it on its last
-// line: such a block runs on to its container's end.
-bool html_unclosed(std::string_view span);
-bool starts_with_ascii_letter(std::string_view text);
 
 // ---- Remove -----------------------------------------------------------------
 

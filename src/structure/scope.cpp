@@ -37,14 +37,6 @@ bool has_bare_carriage_return(std::string_view text) {
     return false;
 }
 
-std::string_view first_line(std::string_view text) { return text.substr(0, text.find_first_of("\r\n")); }
-
-std::size_t line_start_at(std::string_view text, std::size_t offset) {
-    if (offset == 0) return 0;
-    const std::size_t i = text.find_last_of("\r\n", offset - 1);
-    return i == std::string_view::npos ? 0 : i + 1;
-}
-
 std::string_view strip_list_marker(std::string_view line) {
     std::size_t i = 0;
     if (!line.empty() && (line[0] == '-' || line[0] == '*' || line[0] == '+')) {

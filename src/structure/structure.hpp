@@ -1,6 +1,9 @@
 // The structure edits of a note: appending an entry under a heading and
-// bullet path, removing a bullet, and checking or unchecking a task. Each is
-// a pure function of the note's text; a refusal leaves the note as it was.
+// bullet path, removing a bullet, and checking or unchecking a task.
+// append_entry, remove_bullet and set_task_state are pure functions of the
+// note's text: each gives the edited text or a refusal. The task edit also
+// comes in place, set_task_state_in_place, which sets the one byte on the
+// note itself; its refusal leaves the note as it was.
 #pragma once
 
 #include <expected>
@@ -49,9 +52,12 @@ std::expected<std::string, StructureError> append_entry(std::string_view note, s
                                                         const Scope& scope);
 std::expected<std::string, StructureError> remove_bullet(std::string_view note, std::string_view match,
                                                          const Scope& scope);
-// Checks or unchecks the one task that `match` and `scope` name, on `note`
-// itself, which a large note is not copied for; whether the task's state
-// changed (a refusal leaves `note` as it was).
+// Checks or unchecks the one task that `match` and `scope` name: the note
+// with the task's box set (the same text when it already was so).
+std::expected<std::string, StructureError> set_task_state(std::string_view note, std::string_view match,
+                                                          const Scope& scope, bool checked);
+// The same on `note` itself, which a large note is not copied for; whether
+// the task's state changed (a refusal leaves `note` as it was).
 std::expected<bool, StructureError> set_task_state_in_place(std::string& note, std::string_view match,
                                                             const Scope& scope, bool checked);
 

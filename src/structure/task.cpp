@@ -71,6 +71,16 @@ bool set_state(std::string& note, std::size_t box, bool checked) {
 
 }  // namespace
 
+std::expected<std::string, StructureError> set_task_state(std::string_view note, std::string_view match,
+                                                          const Scope& scope, bool checked) {
+    EditMemory memory;
+    auto box = find_task_box(memory, note, match, scope);
+    if (!box) return std::unexpected(box.error());
+    std::string edited(note);
+    set_state(edited, *box, checked);
+    return edited;
+}
+
 std::expected<bool, StructureError> set_task_state_in_place(std::string& note, std::string_view match,
                                                             const Scope& scope, bool checked) {
     EditMemory memory;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "day/calendar.hpp"
 #include "day/day.hpp"
 #include "day/internal.hpp"
 #include "day/strftime.hpp"

@@ -5,7 +5,7 @@
 #include <deque>
 
 #include "notebook/fixture.hpp"
-#include "support/task_edit.hpp"
+#include "structure/structure.hpp"
 
 namespace plonte {
 namespace {
@@ -162,9 +162,9 @@ TEST_F(RunnersTest, SetTaskWritesOnlyAChange) {
         const ino_t before = inode_of(at("a.md"));
         ASSERT_TRUE(set_task_in_note(locked("a.md"), c.match, scope_, c.checked, stamp_));
         if (c.changes) {
-            EXPECT_EQ(read_file(at("a.md")),
-                      stamp_note(test_support::task_edited(block_note, c.match, scope_, c.checked).value(),
-                                 true, stamp_));
+            EXPECT_EQ(
+                read_file(at("a.md")),
+                stamp_note(set_task_state(block_note, c.match, scope_, c.checked).value(), true, stamp_));
         } else {
             EXPECT_EQ(read_file(at("a.md")), block_note);
             EXPECT_EQ(inode_of(at("a.md")), before) << "an unchanged note is not rewritten";

@@ -10,7 +10,6 @@
 #include "structure/internal.hpp"
 #include "support/cpu_cost.hpp"
 #include "support/parsed.hpp"
-#include "support/task_edit.hpp"
 
 namespace plonte {
 namespace {
@@ -40,7 +39,7 @@ TEST(LargeInput, NestedMarkersOnOneLine) {
         SCOPED_TRACE("check the innermost task");
         const std::string note = markers + "[ ] x\n";
         expect_linear(note, [&] {
-            auto r = test_support::task_edited(note, "x", Scope{}, true);
+            auto r = set_task_state(note, "x", Scope{}, true);
             ASSERT_TRUE(r) << r.error().message();
             EXPECT_EQ(*r, markers + "[x] x\n");
         });
@@ -81,7 +80,7 @@ TEST(LargeInput, ManyTasksInCode) {
     // Each item's box is indented code; only the last item is a task.
     const std::string note = repeat("-      [ ] t\n\n", n) + "- [ ] t\n";
     expect_linear(note, [&] {
-        auto r = test_support::task_edited(note, "t", Scope{}, true);
+        auto r = set_task_state(note, "t", Scope{}, true);
         ASSERT_TRUE(r) << r.error().message();
         EXPECT_EQ(*r, note.substr(0, note.size() - 8) + "- [x] t\n");
     });

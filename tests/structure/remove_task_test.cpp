@@ -11,14 +11,12 @@
 #include "support/cmark_blocks.hpp"
 #include "support/commonmark_examples.hpp"
 #include "support/parsed.hpp"
-#include "support/task_edit.hpp"
 
 namespace plonte {
 namespace {
 
 using test_support::events_of;
 using test_support::ParsedBody;
-using test_support::task_edited;
 
 using Kind = StructureError::Kind;
 
@@ -204,15 +202,19 @@ TEST(Remove, KeepsTheContentOfTheBlockBefore) {
 }
 
 // The edit made on the note's own buffer: whether the state changed says
-// whether a byte did, and a refused note is left as it was.
+// whether a byte did, and a refused note is left as it was. The edit on the
+// note's text gives the same text or the same refusal.
 std::string task(const std::string& note, const std::string& match, bool checked, const Scope& scope = {}) {
     std::string edited = note;
     auto changed = set_task_state_in_place(edited, match, scope, checked);
+    const auto pure = set_task_state(note, match, scope, checked);
     if (!changed) {
         EXPECT_EQ(edited, note);
+        EXPECT_EQ(pure, std::unexpected(changed.error()));
         return "error: " + changed.error().message();
     }
     EXPECT_EQ(*changed, edited != note);
+    EXPECT_EQ(pure, edited);
     return edited;
 }
 
@@ -362,14 +364,14 @@ TEST(Remove, SweepOverCommonMarkExamples) {
             if (text.empty()) continue;
             const std::size_t at = bullet_text_range(parsed.lines, item).start;
             const std::string boxed = note.substr(0, at) + "[ ] " + note.substr(at);
-            auto checked = task_edited(boxed, text, Scope{}, true);
+            auto checked = set_task_state(boxed, text, Scope{}, true);
             if (!checked) continue;
             ++toggled;
             ASSERT_EQ(checked->size(), boxed.size());
             std::size_t diff = 0;
             for (std::size_t i = 0; i < boxed.size(); ++i) diff += (*checked)[i] != boxed[i];
             EXPECT_EQ(diff, 1u);
-            auto back = task_edited(*checked, text, Scope{}, false);
+            auto back = set_task_state(*checked, text, Scope{}, false);
             ASSERT_TRUE(back);
             EXPECT_EQ(*back, boxed);
         }
