@@ -3,7 +3,6 @@
 // editing one key of a file in place, and the atomic settings writer.
 #pragma once
 
-#include <cstdint>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -224,8 +223,5 @@ std::expected<void, ConfigError> create_parent_dirs(const std::string& settings_
 // under the target's lock.
 std::expected<void, ConfigError> write_config_atomically(const std::string& settings_file,
                                                          const TomlDocument& document);
-
-// ".<16 hex digits of the target's hash>.<pid>-<counter>.plonte-tmp".
-std::string settings_temp_name(std::string_view target, long process_id, std::uint64_t counter);
 
 }  // namespace plonte
