@@ -23,12 +23,10 @@ constexpr int max_links = 8;
 
 std::atomic<std::uint64_t> temp_counter{0};
 
-std::unexpected<ConfigError> fail(auto kind) { return std::unexpected(ConfigError{std::move(kind)}); }
-
 std::expected<void, ConfigError> create_dirs_for(const std::string& file) {
     const std::string parent(parent_path(file));
     if (const int error = make_folders(parent); error != 0)
-        return fail(ConfigError::Create{parent, os_error_text(error)});
+        return std::unexpected(ConfigError::Create{parent, os_error_text(error)});
     return {};
 }
 
@@ -49,7 +47,8 @@ std::expected<std::string, ConfigError> file_to_replace(const std::string& path)
         if (auto real = canonical_path(current)) return *real;
         auto text = link_text(current);
         if (!text) return current;
-        if (++links == max_links) return fail(ConfigError::Write{path, "too many levels of links"});
+        if (++links == max_links)
+            return std::unexpected(ConfigError::Write{path, "too many levels of links"});
         current = text->starts_with('/') ? *text : join_path(parent_path(current), *text);
     }
 }
@@ -75,9 +74,9 @@ std::expected<SettingsLock, ConfigError> lock_settings_file(const std::string& s
         if (auto made = create_dirs_for(*target); !made) return std::unexpected(made.error());
         dir = open_folder(folder);
     }
-    if (!dir) return fail(ConfigError::Lock{folder, os_error_text(dir.error())});
+    if (!dir) return std::unexpected(ConfigError::Lock{folder, os_error_text(dir.error())});
     while (::flock(dir->get(), LOCK_EX) != 0) {
-        if (errno != EINTR) return fail(ConfigError::Lock{folder, os_error_text(errno)});
+        if (errno != EINTR) return std::unexpected(ConfigError::Lock{folder, os_error_text(errno)});
     }
     return SettingsLock{std::move(*target), std::move(*dir)};
 }
@@ -88,7 +87,7 @@ std::expected<void, ConfigError> write_locked_config(const SettingsLock& lock, c
     if (auto replaced =
             replace_file({lock.folder.get(), final_name(lock.target), temp_name, false}, document.text());
         !replaced)
-        return fail(ConfigError::Write{lock.target, os_error_text(replaced.error().error)});
+        return std::unexpected(ConfigError::Write{lock.target, os_error_text(replaced.error().error)});
     return {};
 }
 

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/variant_error.hpp"
 #include "config/config_key.hpp"
 #include "config/toml_document.hpp"
 #include "day/day.hpp"
@@ -41,7 +42,9 @@ struct Config {
 // "tab" or "spaces".
 std::string_view bullet_indent_name(BulletIndent indent);
 
-struct ConfigError {
+struct ConfigError;
+
+struct ConfigErrorCases {
     struct Read {
         std::string path;
         std::string os_error;  // the error's text
@@ -120,20 +123,19 @@ struct ConfigError {
         std::string os_error;
     };
 
-    std::variant<Read, InvalidToml, UnknownKey, MachineScoped, InNotebook, NotString, NotAbsolute,
-                 EmptyEditor, EditorSyntax, NotRelative, EmptyDailyFolder, EmptyDailyTemplate,
-                 BadDailyDateFormat, NotBool, BadStampKey, BadStampFormat, NotStringArray, ExcludeNotRelative,
-                 ExcludeEmpty, ExcludeOutside, BadBulletIndent, NotADirectory, Create, Write, Lock>
-        kind;
+    using Variant = std::variant<Read, InvalidToml, UnknownKey, MachineScoped, InNotebook, NotString,
+                                 NotAbsolute, EmptyEditor, EditorSyntax, NotRelative, EmptyDailyFolder,
+                                 EmptyDailyTemplate, BadDailyDateFormat, NotBool, BadStampKey, BadStampFormat,
+                                 NotStringArray, ExcludeNotRelative, ExcludeEmpty, ExcludeOutside,
+                                 BadBulletIndent, NotADirectory, Create, Write, Lock>;
+};
+
+struct ConfigError : VariantError<ConfigErrorCases> {
+    using VariantError::VariantError;
 
     // The message text. InvalidToml's ends with the reader's multi-line
     // report, whose every line (the last one too) ends with a line feed.
     std::string message() const;
-
-    template <typename T>
-    bool is() const {
-        return std::holds_alternative<T>(kind);
-    }
 };
 
 // ---- The keys --------------------------------------------------------------
