@@ -30,13 +30,6 @@ constexpr std::string_view trim_leading_blanks(std::string_view s) {
     return s;
 }
 
-// The Unicode White_Space property.
-constexpr bool is_unicode_whitespace(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
-
 // True when some well-formed character of `s` satisfies `pred`; ill-formed
 // bytes are skipped (the caller checks UTF-8 where it matters).
 template <class Pred>

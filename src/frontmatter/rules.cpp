@@ -40,7 +40,7 @@ std::expected<void, FrontmatterError> validate_property_key(std::string_view key
         return std::unexpected(invalid_key(key, "it contains a line break"));
     if (any_char(key, is_key_unprintable))
         return std::unexpected(invalid_key(key, "it contains an unprintable character"));
-    if (is_unicode_whitespace(first_char(key)) || is_unicode_whitespace(last_char(key)))
+    if (is_white_space(first_char(key)) || is_white_space(last_char(key)))
         return std::unexpected(invalid_key(key, "it has leading or trailing whitespace"));
     if (yaml_reserved_first.find(key.front()) != std::string_view::npos)
         return std::unexpected(invalid_key(key, "it starts with a character YAML reserves"));
