@@ -16,9 +16,8 @@
 
 namespace plonte::frontmatter_chars {
 
-// Space and tab: the only characters the format trims or counts as indent.
-constexpr bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
+// Space and tab (is_blank) are the only characters the format trims or
+// counts as indent.
 constexpr std::string_view trim_blanks(std::string_view s) {
     while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);

@@ -77,6 +77,9 @@ std::string terminal_safe(std::string_view message, bool keep_line_feeds);
 
 // ---- Unicode ----------------------------------------------------------------
 
+// Space or tab: the blanks that notes' lines are trimmed of and indented by.
+constexpr bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
 // A-Z lowered; every other byte unchanged.
 constexpr char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
