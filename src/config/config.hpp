@@ -222,7 +222,8 @@ std::expected<void, ConfigError> create_parent_dirs(const std::string& settings_
 
 // Follows links by hand to the real target, writes a temporary sibling with
 // the target's permission bits, flushes it and renames it over the target,
-// under the target's lock.
+// under the target's lock. The target's temporaries that killed edits left
+// are removed first.
 std::expected<void, ConfigError> write_config_atomically(const std::string& settings_file,
                                                          const TomlDocument& document);
 

@@ -46,7 +46,8 @@ std::expected<SettingsLock, ConfigError> lock_settings_file(const std::string& s
 // ".<16 hex digits of the target's hash>.<pid>-<counter>.plonte-tmp".
 std::string settings_temp_name(std::string_view target, long process_id, std::uint64_t counter);
 
-// Writes the document over the locked target.
+// Removes the temporaries that edits of the target killed before their
+// rename left, then writes the document over the locked target.
 std::expected<void, ConfigError> write_locked_config(const SettingsLock& lock, const TomlDocument& document);
 
 }  // namespace plonte
