@@ -21,6 +21,9 @@ struct VariantError : Cases {
     bool is() const {
         return std::holds_alternative<V>(value);
     }
+
+    // Usable where every case has its own ==.
+    bool operator==(const VariantError& other) const { return value == other.value; }
 };
 
 }  // namespace plonte

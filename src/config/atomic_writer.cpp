@@ -1,6 +1,9 @@
 // The atomic settings writer: links followed by hand to the real file, the
-// lock on its folder, a temporary sibling with the file's permission bits,
-// fsync, rename. Also the creation of a settings file's folders.
+// lock on its folder, the removal of the temporaries that killed edits left,
+// a temporary sibling with the file's permission bits, fsync, rename. Also
+// the creation of a settings file's folders.
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -9,6 +12,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "base/base.hpp"
 #include "config/config.hpp"
@@ -23,12 +28,56 @@ constexpr int max_links = 8;
 
 std::atomic<std::uint64_t> temp_counter{0};
 
-std::unexpected<ConfigError> fail(auto kind) { return std::unexpected(ConfigError{std::move(kind)}); }
+constexpr std::string_view temp_suffix = ".plonte-tmp";
+
+// What every temporary of `target` starts with: "." and its hash, then ".".
+std::string temp_prefix(std::string_view target) { return "." + hash_name(target) + "."; }
+
+bool is_number(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A temporary of the file whose prefix is `prefix`: "<pid>-<counter>"
+// between the prefix and the suffix.
+bool is_temp_of(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix) || !name.ends_with(temp_suffix)) return false;
+    name.remove_prefix(prefix.size());
+    if (name.size() < temp_suffix.size()) return false;
+    name.remove_suffix(temp_suffix.size());
+    const std::size_t dash = name.find('-');
+    return dash != std::string_view::npos && is_number(name.substr(0, dash)) &&
+           is_number(name.substr(dash + 1));
+}
+
+struct CloseDir {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// Removes the temporaries of the locked target that edits killed before
+// their rename left behind: an edit holds the lock from its temporary's
+// creation to its rename, so while this one holds it every temporary of the
+// target is such a leftover. Other files' temporaries stay. Best effort: a
+// leftover that cannot be listed or removed is left, and the edit goes on.
+void remove_leftover_temps(const SettingsLock& lock) {
+    const int listed = ::openat(lock.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) return;
+    const std::unique_ptr<DIR, CloseDir> dir(::fdopendir(listed));
+    if (!dir) {
+        ::close(listed);
+        return;
+    }
+    const std::string prefix = temp_prefix(lock.target);
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (is_temp_of(entry->d_name, prefix)) leftovers.emplace_back(entry->d_name);
+    }
+    for (const std::string& name : leftovers) ::unlinkat(lock.folder.get(), name.c_str(), 0);
+}
 
 std::expected<void, ConfigError> create_dirs_for(const std::string& file) {
     const std::string parent(parent_path(file));
     if (const int error = make_folders(parent); error != 0)
-        return fail(ConfigError::Create{parent, os_error_text(error)});
+        return std::unexpected(ConfigError::Create{parent, os_error_text(error)});
     return {};
 }
 
@@ -49,7 +98,8 @@ std::expected<std::string, ConfigError> file_to_replace(const std::string& path)
         if (auto real = canonical_path(current)) return *real;
         auto text = link_text(current);
         if (!text) return current;
-        if (++links == max_links) return fail(ConfigError::Write{path, "too many levels of links"});
+        if (++links == max_links)
+            return std::unexpected(ConfigError::Write{path, "too many levels of links"});
         current = text->starts_with('/') ? *text : join_path(parent_path(current), *text);
     }
 }
@@ -57,8 +107,8 @@ std::expected<std::string, ConfigError> file_to_replace(const std::string& path)
 }  // namespace
 
 std::string settings_temp_name(std::string_view target, long process_id, std::uint64_t counter) {
-    return "." + hash_name(target) + "." + std::to_string(process_id) + "-" + std::to_string(counter) +
-           ".plonte-tmp";
+    return temp_prefix(target) + std::to_string(process_id) + "-" + std::to_string(counter) +
+           std::string(temp_suffix);
 }
 
 std::expected<void, ConfigError> create_parent_dirs(const std::string& settings_file) {
@@ -75,20 +125,21 @@ std::expected<SettingsLock, ConfigError> lock_settings_file(const std::string& s
         if (auto made = create_dirs_for(*target); !made) return std::unexpected(made.error());
         dir = open_folder(folder);
     }
-    if (!dir) return fail(ConfigError::Lock{folder, os_error_text(dir.error())});
+    if (!dir) return std::unexpected(ConfigError::Lock{folder, os_error_text(dir.error())});
     while (::flock(dir->get(), LOCK_EX) != 0) {
-        if (errno != EINTR) return fail(ConfigError::Lock{folder, os_error_text(errno)});
+        if (errno != EINTR) return std::unexpected(ConfigError::Lock{folder, os_error_text(errno)});
     }
     return SettingsLock{std::move(*target), std::move(*dir)};
 }
 
 std::expected<void, ConfigError> write_locked_config(const SettingsLock& lock, const TomlDocument& document) {
+    remove_leftover_temps(lock);
     const std::string temp_name =
         settings_temp_name(lock.target, static_cast<long>(::getpid()), temp_counter.fetch_add(1));
     if (auto replaced =
             replace_file({lock.folder.get(), final_name(lock.target), temp_name, false}, document.text());
         !replaced)
-        return fail(ConfigError::Write{lock.target, os_error_text(replaced.error().error)});
+        return std::unexpected(ConfigError::Write{lock.target, os_error_text(replaced.error().error)});
     return {};
 }
 

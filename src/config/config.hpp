@@ -3,7 +3,6 @@
 // editing one key of a file in place, and the atomic settings writer.
 #pragma once
 
-#include <cstdint>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -12,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/variant_error.hpp"
 #include "config/config_key.hpp"
 #include "config/toml_document.hpp"
 #include "day/day.hpp"
@@ -42,7 +42,9 @@ struct Config {
 // "tab" or "spaces".
 std::string_view bullet_indent_name(BulletIndent indent);
 
-struct ConfigError {
+struct ConfigError;
+
+struct ConfigErrorCases {
     struct Read {
         std::string path;
         std::string os_error;  // the error's text
@@ -121,20 +123,19 @@ struct ConfigError {
         std::string os_error;
     };
 
-    std::variant<Read, InvalidToml, UnknownKey, MachineScoped, InNotebook, NotString, NotAbsolute,
-                 EmptyEditor, EditorSyntax, NotRelative, EmptyDailyFolder, EmptyDailyTemplate,
-                 BadDailyDateFormat, NotBool, BadStampKey, BadStampFormat, NotStringArray, ExcludeNotRelative,
-                 ExcludeEmpty, ExcludeOutside, BadBulletIndent, NotADirectory, Create, Write, Lock>
-        kind;
+    using Variant = std::variant<Read, InvalidToml, UnknownKey, MachineScoped, InNotebook, NotString,
+                                 NotAbsolute, EmptyEditor, EditorSyntax, NotRelative, EmptyDailyFolder,
+                                 EmptyDailyTemplate, BadDailyDateFormat, NotBool, BadStampKey, BadStampFormat,
+                                 NotStringArray, ExcludeNotRelative, ExcludeEmpty, ExcludeOutside,
+                                 BadBulletIndent, NotADirectory, Create, Write, Lock>;
+};
+
+struct ConfigError : VariantError<ConfigErrorCases> {
+    using VariantError::VariantError;
 
     // The message text. InvalidToml's ends with the reader's multi-line
     // report, whose every line (the last one too) ends with a line feed.
     std::string message() const;
-
-    template <typename T>
-    bool is() const {
-        return std::holds_alternative<T>(kind);
-    }
 };
 
 // ---- The keys --------------------------------------------------------------
@@ -221,11 +222,9 @@ std::expected<void, ConfigError> create_parent_dirs(const std::string& settings_
 
 // Follows links by hand to the real target, writes a temporary sibling with
 // the target's permission bits, flushes it and renames it over the target,
-// under the target's lock.
+// under the target's lock. The target's temporaries that killed edits left
+// are removed first.
 std::expected<void, ConfigError> write_config_atomically(const std::string& settings_file,
                                                          const TomlDocument& document);
-
-// ".<16 hex digits of the target's hash>.<pid>-<counter>.plonte-tmp".
-std::string settings_temp_name(std::string_view target, long process_id, std::uint64_t counter);
 
 }  // namespace plonte

@@ -83,7 +83,7 @@ struct MessageOf {
 
 }  // namespace
 
-std::string fmt_config_error(const ConfigError& error) { return std::visit(MessageOf{}, error.kind); }
+std::string fmt_config_error(const ConfigError& error) { return std::visit(MessageOf{}, error.value); }
 
 std::string ConfigError::message() const { return fmt_config_error(*this); }
 

@@ -13,8 +13,6 @@ namespace {
 
 using Result = std::expected<void, ConfigError>;
 
-std::unexpected<ConfigError> fail(auto kind) { return std::unexpected(ConfigError{std::move(kind)}); }
-
 // Reads the file under its lock, edits the document and, when `edit` says it
 // changed, replaces the file before the lock goes. A lock that could not be
 // taken matters only when there is something to write: a read error is
@@ -38,14 +36,9 @@ Result store(const std::string& settings_file, ConfigKey key, const std::string&
 
 // Settings files are UTF-8 text; a value that is not cannot be stored.
 Result store_text(const std::string& settings_file, ConfigKey key, std::string_view value) {
-    if (!is_valid_utf8(value)) return fail(ConfigError::Write{settings_file, "the value is not valid UTF-8"});
+    if (!is_valid_utf8(value))
+        return std::unexpected(ConfigError::Write{settings_file, "the value is not valid UTF-8"});
     return store(settings_file, key, toml_string_text(value));
-}
-
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
 }
 
 std::string_view trim_white_space(std::string_view text) {
@@ -65,7 +58,8 @@ std::string_view trim_white_space(std::string_view text) {
 // A comma-separated list. Every item counts, the empty ones too; items are
 // stored as typed (trimmed) and normalized again at each load.
 Result store_path_list(const std::string& settings_file, ConfigKey key, std::string_view value) {
-    if (!is_valid_utf8(value)) return fail(ConfigError::Write{settings_file, "the value is not valid UTF-8"});
+    if (!is_valid_utf8(value))
+        return std::unexpected(ConfigError::Write{settings_file, "the value is not valid UTF-8"});
     std::vector<std::string> items;
     for (std::size_t pos = 0;;) {
         const std::size_t comma = std::min(value.find(',', pos), value.size());
@@ -86,7 +80,7 @@ Result set_config_key(const std::string& settings_file, ConfigKey key, std::stri
             using Descriptor = ConfigKeyDescriptor;
             if constexpr (std::is_same_v<Kind, Descriptor::Flag>) {
                 if (value != "true" && value != "false")
-                    return fail(ConfigError::NotBool{std::string(config_key_name(key))});
+                    return std::unexpected(ConfigError::NotBool{std::string(config_key_name(key))});
                 return store(settings_file, key, toml_bool_text(value == "true"));
             } else if constexpr (std::is_same_v<Kind, Descriptor::PathList>) {
                 return store_path_list(settings_file, key, value);

@@ -1,7 +1,9 @@
 // What the files of the settings module share and other modules do not
 // call: the message of an error, the value rules, the document read and the
-// lock an edit holds.
+// lock an edit holds and the name of its temporary.
 #pragma once
+
+#include <cstdint>
 
 #include "config/config.hpp"
 #include "fs/fs.hpp"
@@ -40,7 +42,12 @@ struct SettingsLock {
 // `create`, a folder that cannot be opened is made first, as a write would.
 std::expected<SettingsLock, ConfigError> lock_settings_file(const std::string& settings_file, bool create);
 
-// Writes the document over the locked target.
+// The temporary a write of `target` renames over it:
+// ".<16 hex digits of the target's hash>.<pid>-<counter>.plonte-tmp".
+std::string settings_temp_name(std::string_view target, long process_id, std::uint64_t counter);
+
+// Removes the temporaries that edits of the target killed before their
+// rename left, then writes the document over the locked target.
 std::expected<void, ConfigError> write_locked_config(const SettingsLock& lock, const TomlDocument& document);
 
 }  // namespace plonte

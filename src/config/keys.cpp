@@ -12,12 +12,10 @@ namespace {
 using Key = ConfigKeyDescriptor;
 using Form = Key::Text::Form;
 
-std::unexpected<ConfigError> fail(auto kind) { return std::unexpected(ConfigError{std::move(kind)}); }
-
 std::expected<void, ConfigError> check_absolute_notebook(std::string_view text) {
     if (!text.starts_with('/'))
-        return fail(ConfigError::NotAbsolute{std::string(config_key_name(ConfigKey::DefaultNotebook)),
-                                             std::string(text)});
+        return std::unexpected(ConfigError::NotAbsolute{
+            std::string(config_key_name(ConfigKey::DefaultNotebook)), std::string(text)});
     return {};
 }
 
@@ -26,7 +24,8 @@ std::expected<void, ConfigError> check_absolute_notebook(std::string_view text) 
 std::expected<void, ConfigError> check_notebook_folder(std::string_view absolute_path) {
     const std::string path(absolute_path);
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(ConfigError::NotADirectory{path});
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::unexpected(ConfigError::NotADirectory{path});
     return {};
 }
 

@@ -13,8 +13,6 @@ namespace {
 
 constexpr std::string_view not_regular_text = "not a regular file";
 
-std::unexpected<ConfigError> fail(auto kind) { return std::unexpected(ConfigError{std::move(kind)}); }
-
 // The file's bytes, or nothing when it does not exist. Both settings files
 // are read here, and only a regular file is read (a folder keeps the system's
 // own error, which reading it gives).
@@ -35,21 +33,24 @@ std::expected<void, ConfigError> apply_key(Config& config, ConfigKey key, const 
         [&]<typename Kind>(const Kind& kind) -> std::expected<void, ConfigError> {
             using Descriptor = ConfigKeyDescriptor;
             if constexpr (std::is_same_v<Kind, Descriptor::Flag>) {
-                if (value.type != TomlValue::Type::Boolean) return fail(ConfigError::NotBool{name});
+                if (value.type != TomlValue::Type::Boolean)
+                    return std::unexpected(ConfigError::NotBool{name});
                 config.*kind.field = value.boolean;
             } else if constexpr (std::is_same_v<Kind, Descriptor::PathList>) {
-                if (value.type != TomlValue::Type::Array) return fail(ConfigError::NotStringArray{name});
+                if (value.type != TomlValue::Type::Array)
+                    return std::unexpected(ConfigError::NotStringArray{name});
                 std::vector<std::string> entries;
                 for (const TomlValue& element : value.elements) {
                     if (element.type != TomlValue::Type::String)
-                        return fail(ConfigError::NotStringArray{name});
+                        return std::unexpected(ConfigError::NotStringArray{name});
                     auto entry = normalize_exclude_entry(element.string);
                     if (!entry) return std::unexpected(entry.error());
                     entries.push_back(std::move(*entry));
                 }
                 config.*kind.field = std::move(entries);
             } else {
-                if (value.type != TomlValue::Type::String) return fail(ConfigError::NotString{name});
+                if (value.type != TomlValue::Type::String)
+                    return std::unexpected(ConfigError::NotString{name});
                 if constexpr (std::is_same_v<Kind, Descriptor::Indent>) {
                     auto indent = check_bullet_indent(value.string);
                     if (!indent) return std::unexpected(indent.error());
@@ -74,11 +75,12 @@ bool is_value_error(const ConfigError& error) {
 
 std::expected<TomlDocument, ConfigError> read_toml_document(const std::string& path) {
     auto bytes = read_file(path);
-    if (!bytes) return fail(ConfigError::Read{path, std::move(bytes.error())});
+    if (!bytes) return std::unexpected(ConfigError::Read{path, std::move(bytes.error())});
     if (!*bytes) return TomlDocument();
-    if (!is_valid_utf8(**bytes)) return fail(ConfigError::Read{path, "stream did not contain valid UTF-8"});
+    if (!is_valid_utf8(**bytes))
+        return std::unexpected(ConfigError::Read{path, "stream did not contain valid UTF-8"});
     auto document = TomlDocument::parse(std::move(**bytes));
-    if (!document) return fail(ConfigError::InvalidToml{path, std::move(document.error())});
+    if (!document) return std::unexpected(ConfigError::InvalidToml{path, std::move(document.error())});
     return std::move(*document);
 }
 
@@ -89,8 +91,8 @@ std::expected<Config, ConfigError> load_config_file(const std::string& path, boo
     for (const auto& [name, value] : document->top_level()) {
         const std::optional<ConfigKey> key = config_key_from_name(name);
         if (notebook_scope && key && is_machine_scoped(*key))
-            return fail(ConfigError::MachineScoped{path, name});
-        if (!key) return fail(ConfigError::UnknownKey{name, path});
+            return std::unexpected(ConfigError::MachineScoped{path, name});
+        if (!key) return std::unexpected(ConfigError::UnknownKey{name, path});
         if (auto applied = apply_key(config, *key, value); !applied) return std::unexpected(applied.error());
     }
     return config;
@@ -103,7 +105,8 @@ std::expected<Config, ConfigError> load_base_config(const std::string& path) {
 std::expected<Config, ConfigError> load_notebook_config(const std::string& path) {
     auto config = load_config_file(path, true);
     if (config || !is_value_error(config.error())) return config;
-    return fail(ConfigError::InNotebook{path, std::make_shared<const ConfigError>(config.error())});
+    return std::unexpected(
+        ConfigError::InNotebook{path, std::make_shared<const ConfigError>(config.error())});
 }
 
 }  // namespace plonte

@@ -5,13 +5,12 @@
 namespace plonte {
 namespace {
 
-std::unexpected<ConfigError> fail(auto kind) { return std::unexpected(ConfigError{std::move(kind)}); }
-
 // A path setting that must stay inside the notebook.
 std::expected<std::string, ConfigError> relative_path(std::string_view text, std::string_view key,
                                                       auto empty_error) {
-    if (text.empty()) return fail(empty_error);
-    if (text.starts_with('/')) return fail(ConfigError::NotRelative{std::string(key), std::string(text)});
+    if (text.empty()) return std::unexpected(empty_error);
+    if (text.starts_with('/'))
+        return std::unexpected(ConfigError::NotRelative{std::string(key), std::string(text)});
     return std::string(text);
 }
 
@@ -30,8 +29,8 @@ std::expected<std::string, ConfigError> validate_daily_template(std::string_view
 }
 
 std::expected<std::string, ConfigError> normalize_exclude_entry(std::string_view text) {
-    if (text.empty()) return fail(ConfigError::ExcludeEmpty{});
-    if (text.starts_with('/')) return fail(ConfigError::ExcludeNotRelative{std::string(text)});
+    if (text.empty()) return std::unexpected(ConfigError::ExcludeEmpty{});
+    if (text.starts_with('/')) return std::unexpected(ConfigError::ExcludeNotRelative{std::string(text)});
     std::string out;
     std::size_t pos = 0;
     while (pos <= text.size()) {
@@ -41,43 +40,44 @@ std::expected<std::string, ConfigError> normalize_exclude_entry(std::string_view
         pos = slash + 1;
         if (part.empty() || part == ".") continue;
         // Refused even when the path would come back inside: a/../b.
-        if (part == "..") return fail(ConfigError::ExcludeOutside{std::string(text)});
+        if (part == "..") return std::unexpected(ConfigError::ExcludeOutside{std::string(text)});
         if (!out.empty()) out += '/';
         out += part;
     }
-    if (out.empty()) return fail(ConfigError::ExcludeOutside{std::string(text)});
+    if (out.empty()) return std::unexpected(ConfigError::ExcludeOutside{std::string(text)});
     return out;
 }
 
 std::expected<void, ConfigError> check_editor(std::string_view text) {
     auto words = split_command_words(text);
-    if (!words) return fail(ConfigError::EditorSyntax{words.error()});
-    if (words->empty() || words->front().empty()) return fail(ConfigError::EmptyEditor{});
+    if (!words) return std::unexpected(ConfigError::EditorSyntax{words.error()});
+    if (words->empty() || words->front().empty()) return std::unexpected(ConfigError::EmptyEditor{});
     return {};
 }
 
 std::expected<void, ConfigError> check_daily_date_format(std::string_view text) {
     auto checked = validate_date_format(text);
-    if (!checked) return fail(ConfigError::BadDailyDateFormat{checked.error()});
+    if (!checked) return std::unexpected(ConfigError::BadDailyDateFormat{checked.error()});
     return {};
 }
 
 std::expected<void, ConfigError> check_stamp_format(std::string_view text) {
     auto checked = validate_stamp_format(text);
-    if (!checked) return fail(ConfigError::BadStampFormat{checked.error()});
+    if (!checked) return std::unexpected(ConfigError::BadStampFormat{checked.error()});
     return {};
 }
 
 std::expected<void, ConfigError> check_stamp_key(ConfigKey key, std::string_view text) {
     auto checked = validate_property_key(text);
-    if (!checked) return fail(ConfigError::BadStampKey{std::string(config_key_name(key)), checked.error()});
+    if (!checked)
+        return std::unexpected(ConfigError::BadStampKey{std::string(config_key_name(key)), checked.error()});
     return {};
 }
 
 std::expected<BulletIndent, ConfigError> check_bullet_indent(std::string_view text) {
     if (text == "tab") return BulletIndent::Tab;
     if (text == "spaces") return BulletIndent::Spaces;
-    return fail(ConfigError::BadBulletIndent{});
+    return std::unexpected(ConfigError::BadBulletIndent{});
 }
 
 }  // namespace plonte

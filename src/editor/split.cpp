@@ -18,7 +18,7 @@ enum class State {
 };
 
 // Only tab, line feed and space; a carriage return is an ordinary character.
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool separates_words(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 }  // namespace
 
@@ -35,7 +35,7 @@ std::expected<std::vector<std::string>, SplitError> split_command_words(std::str
     for (const char c : text) {
         switch (state) {
             case State::BetweenWords:
-                if (is_blank(c)) {
+                if (separates_words(c)) {
                 } else if (c == '\\') {
                     state = State::BackslashBeforeWord;
                 } else if (c == '\'') {
@@ -58,7 +58,7 @@ std::expected<std::vector<std::string>, SplitError> split_command_words(std::str
                 }
                 break;
             case State::InWord:
-                if (is_blank(c)) {
+                if (separates_words(c)) {
                     words.push_back(std::move(word));
                     word.clear();
                     state = State::BetweenWords;

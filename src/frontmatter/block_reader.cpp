@@ -31,7 +31,7 @@ bool is_blank_or_comment(std::string_view content) {
 std::optional<KeyValueParts> property_head(std::string_view content) {
     if (content.empty()) return std::nullopt;
     const char c = content.front();
-    if (c == '#' || c == '-' || is_unicode_whitespace(first_char(content))) return std::nullopt;
+    if (c == '#' || c == '-' || is_white_space(first_char(content))) return std::nullopt;
     if (c == '\'' || c == '"') {
         const std::string_view rest = content.substr(1);
         auto key = c == '\'' ? parse_single_quoted(rest) : parse_double_quoted(rest);

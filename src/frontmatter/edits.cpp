@@ -11,11 +11,11 @@ namespace plonte {
 namespace {
 
 std::unexpected<FrontmatterError> duplicate_key(std::string_view key) {
-    return std::unexpected(FrontmatterError{FrontmatterError::DuplicateKey{std::string(key)}});
+    return std::unexpected<FrontmatterError>(FrontmatterError::DuplicateKey{std::string(key)});
 }
 
 std::unexpected<FrontmatterError> foreign_block() {
-    return std::unexpected(FrontmatterError{FrontmatterError::ForeignBlock{}});
+    return std::unexpected<FrontmatterError>(FrontmatterError::ForeignBlock{});
 }
 
 // The checks every writing operation runs before looking at the note.
@@ -69,9 +69,8 @@ std::expected<std::optional<std::vector<std::string>>, FrontmatterError> get_lis
     if (!*found) return std::nullopt;
     const PropertyValue& value = (*found)->value;
     if (const auto* list = value.as_list()) return list->items;
-    if (value.as_text())
-        return std::unexpected(FrontmatterError{FrontmatterError::NotAList{std::string(key)}});
-    return std::unexpected(FrontmatterError{FrontmatterError::Opaque{std::string(key)}});
+    if (value.as_text()) return std::unexpected(FrontmatterError::NotAList{std::string(key)});
+    return std::unexpected(FrontmatterError::Opaque{std::string(key)});
 }
 
 void upsert_property(FrontmatterBlock& block, BlockEntry property) {
@@ -109,8 +108,7 @@ std::expected<std::optional<PropertyValue>, FrontmatterError> get_property(std::
     const auto found = find_property(parts.frontmatter->entries, key);
     if (!found) return std::unexpected(found.error());
     if (!*found) return std::nullopt;
-    if ((*found)->value.is_opaque())
-        return std::unexpected(FrontmatterError{FrontmatterError::Opaque{std::string(key)}});
+    if ((*found)->value.is_opaque()) return std::unexpected(FrontmatterError::Opaque{std::string(key)});
     return (*found)->value;
 }
 

@@ -17,6 +17,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/variant_error.hpp"
+
 namespace plonte {
 
 // ---- Data model -------------------------------------------------------------
@@ -51,7 +53,7 @@ std::size_t body_offset(std::string_view text);
 
 // ---- Errors -----------------------------------------------------------------
 
-struct FrontmatterError {
+struct FrontmatterErrorCases {
     struct InvalidKey {
         std::string key;
         std::string reason;
@@ -81,12 +83,15 @@ struct FrontmatterError {
         bool operator==(const NotAList&) const = default;
     };
 
-    std::variant<InvalidKey, MultilineValue, ForeignBlock, UnprintableValue, DuplicateKey, Opaque, NotAList>
-        kind;
+    using Variant = std::variant<InvalidKey, MultilineValue, ForeignBlock, UnprintableValue, DuplicateKey,
+                                 Opaque, NotAList>;
+};
+
+struct FrontmatterError : VariantError<FrontmatterErrorCases> {
+    using VariantError::VariantError;
 
     // The user-facing message.
     std::string message() const;
-    bool operator==(const FrontmatterError&) const = default;
 };
 
 // ---- Property rules ---------------------------------------------------------

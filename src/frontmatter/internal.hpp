@@ -16,9 +16,8 @@
 
 namespace plonte::frontmatter_chars {
 
-// Space and tab: the only characters the format trims or counts as indent.
-constexpr bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
+// Space and tab (is_blank) are the only characters the format trims or
+// counts as indent.
 constexpr std::string_view trim_blanks(std::string_view s) {
     while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
@@ -28,13 +27,6 @@ constexpr std::string_view trim_blanks(std::string_view s) {
 constexpr std::string_view trim_leading_blanks(std::string_view s) {
     while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
     return s;
-}
-
-// The Unicode White_Space property.
-constexpr bool is_unicode_whitespace(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
 }
 
 // True when some well-formed character of `s` satisfies `pred`; ill-formed

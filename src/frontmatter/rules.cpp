@@ -40,7 +40,7 @@ std::expected<void, FrontmatterError> validate_property_key(std::string_view key
         return std::unexpected(invalid_key(key, "it contains a line break"));
     if (any_char(key, is_key_unprintable))
         return std::unexpected(invalid_key(key, "it contains an unprintable character"));
-    if (is_unicode_whitespace(first_char(key)) || is_unicode_whitespace(last_char(key)))
+    if (is_white_space(first_char(key)) || is_white_space(last_char(key)))
         return std::unexpected(invalid_key(key, "it has leading or trailing whitespace"));
     if (yaml_reserved_first.find(key.front()) != std::string_view::npos)
         return std::unexpected(invalid_key(key, "it starts with a character YAML reserves"));
@@ -49,9 +49,9 @@ std::expected<void, FrontmatterError> validate_property_key(std::string_view key
 
 std::expected<void, FrontmatterError> validate_property_value(std::string_view value) {
     if (value.find_first_of("\r\n") != std::string_view::npos)
-        return std::unexpected(FrontmatterError{FrontmatterError::MultilineValue{std::string(value)}});
+        return std::unexpected(FrontmatterError::MultilineValue{std::string(value)});
     if (has_value_unprintable(value))
-        return std::unexpected(FrontmatterError{FrontmatterError::UnprintableValue{std::string(value)}});
+        return std::unexpected(FrontmatterError::UnprintableValue{std::string(value)});
     return {};
 }
 
@@ -78,7 +78,7 @@ std::string fmt_frontmatter_error(const FrontmatterError& error) {
             [&](const E::Opaque& e) { return "property " + quoted(e.key) + " is not a text or list value"; },
             [&](const E::NotAList& e) { return "property " + quoted(e.key) + " is not a list"; },
         },
-        error.kind);
+        error.value);
 }
 
 std::string FrontmatterError::message() const { return fmt_frontmatter_error(*this); }

@@ -18,12 +18,7 @@
 namespace plonte {
 namespace {
 
-template <class>
-constexpr bool kHasNoArm = false;
-
-// One arm per alternative of Command, each taking exactly its type: an
-// alternative without an arm of its own does not compile, even where an arm
-// of a base class or a conversion would take it.
+// One arm per alternative of Command, each taking exactly its type.
 int dispatch(const Command& command) {
     return std::visit(Overloaded{
                           [](const Command::Config& c) { return run_config_command(c.command); },
@@ -38,11 +33,7 @@ int dispatch(const Command& command) {
                           [](const Command::Check& c) { return run_check_command(c, true); },
                           [](const Command::Uncheck& c) { return run_check_command(c, false); },
                           [](const Command::Frontmatter& c) { return run_frontmatter_command(c.command); },
-                          []<class Other>(const Other&) -> int {
-                              static_assert(kHasNoArm<Other>,
-                                            "every alternative of Command has an arm of its own");
-                              return 1;
-                          },
+                          NoOtherArm<int>{},
                       },
                       command.value);
 }

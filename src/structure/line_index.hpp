@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "structure/edit_memory.hpp"
+#include "text/text.hpp"
 
 namespace plonte {
 
 // White characters end a line's content; blanks separate a marker from text.
-constexpr bool is_blank(char c) { return c == ' ' || c == '\t'; }
 constexpr bool is_white(char c) { return is_blank(c) || c == '\r' || c == '\n'; }
 
 // `width` advanced over `text`: each character counts one column, a tab

@@ -77,6 +77,9 @@ std::string terminal_safe(std::string_view message, bool keep_line_feeds);
 
 // ---- Unicode ----------------------------------------------------------------
 
+// Space or tab: the blanks that notes' lines are trimmed of and indented by.
+constexpr bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
 // A-Z lowered; every other byte unchanged.
 constexpr char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
@@ -94,5 +97,12 @@ bool equal_ignoring_case(std::string_view a, std::string_view b);
 // U+0000-U+0008, U+000A-U+001F, U+007F-U+009F, U+2028, U+2029, U+FFFE, U+FFFF.
 // Tab is printable.
 bool is_unprintable(char32_t code_point);
+
+// The Unicode White_Space property.
+constexpr bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
 
 }  // namespace plonte

@@ -2,10 +2,14 @@
 // notebook's own file.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "cli/editor_script.hpp"
+#include "config/internal.hpp"
+#include "fs/fs.hpp"
 
 namespace plonte::cli_test {
 namespace {
@@ -162,6 +166,56 @@ TEST_F(ConfigTest, SetAndUnsetEditTheFileInPlace) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "plonte: `stamp` must be true or false\n");
     EXPECT_EQ(read_file(user_config_path()), "# mine\nstamp = false\nstamp-exclude = [\"a\", \"./b/\"]\n");
+}
+
+// An edit killed before its rename leaves its temporary, named with its
+// process id. The next edit of the same file removes every such leftover of
+// that file, and nothing else in the folder: not another settings file's
+// temporaries, not a note's, not a name of another shape.
+TEST_F(ConfigTest, SetRemovesTheLeftoverTemporariesOfItsFile) {
+    // Above the largest pid_max Linux allows: no process has this id.
+    constexpr long dead = 4194304;
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"per-user file", user_config_path(), {"config", "set", "stamp", "false"}},
+        {"notebook file", notebook_config(), {"config", "set", "stamp", "false", "--notebook", notebook}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder(parent_path(c.file));
+        const std::string hash = hash_name(c.file);
+        write_file(c.file, "stamp = true\n");
+        const std::vector<std::string> leftovers = {
+            settings_temp_name(c.file, dead, 0),
+            settings_temp_name(c.file, dead - 1, 12),
+        };
+        std::vector<std::string> kept = {
+            settings_temp_name(folder + "/other.toml", dead, 0),
+            "." + hash + ".plonte-tmp",
+            "." + hash + ".12-.plonte-tmp",
+            "." + hash + ".1-2.plonte-tmp.md",
+            "." + hash + ".x1-2.plonte-tmp",
+            "note.md",
+        };
+        for (const auto& names : {leftovers, kept})
+            for (const std::string& name : names) write_file(folder + "/" + name, "x");
+        kept.push_back(std::string(final_name(c.file)));
+        std::sort(kept.begin(), kept.end());
+
+        const RunResult r = run(c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out + r.err, "");
+        EXPECT_EQ(read_file(c.file), "stamp = false\n");
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, kept);
+    }
 }
 
 TEST_F(ConfigTest, EditFailuresLeaveTheFileAlone) {

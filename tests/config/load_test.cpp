@@ -74,7 +74,7 @@ TEST(ConfigError, Messages) {
         {error_of(ConfigError::Lock{"/x", "No locks available (os error 37)"}),
          "cannot lock /x: No locks available (os error 37)"},
     };
-    ASSERT_EQ(cases.size(), std::variant_size_v<decltype(ConfigError::kind)>);
+    ASSERT_EQ(cases.size(), std::variant_size_v<ConfigError::Variant>);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         EXPECT_EQ(c.error.message(), c.message);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/base.hpp"
+#include "base/overloaded.hpp"
 #include "config/config.hpp"
 #include "editor/editor.hpp"
 #include "fs/fs.hpp"
@@ -217,23 +218,21 @@ int run_config_unset(const TargetFile& target, ConfigKey key) {
 }  // namespace
 
 int run_config_command(const ConfigCommand& command) {
+    const auto& notebook = std::visit(
+        [](const auto& sub) -> const auto& { return sub.notebook_arg.notebook; }, command.value);
+    auto target = locate_target_file(notebook);
+    if (!target) return report_error_message(target.error());
     return std::visit(
-        [](const auto& sub) -> int {
-            using Sub = std::decay_t<decltype(sub)>;
-            auto target = locate_target_file(sub.notebook_arg.notebook);
-            if (!target) return report_error_message(target.error());
-            if constexpr (std::is_same_v<Sub, ConfigCommand::Path>) {
+        Overloaded{
+            [&](const ConfigCommand::Path&) {
                 print_path_line(target->path);
                 return 0;
-            } else if constexpr (std::is_same_v<Sub, ConfigCommand::Open>) {
-                return run_config_open(*target);
-            } else if constexpr (std::is_same_v<Sub, ConfigCommand::Get>) {
-                return run_config_get(*target, sub.key);
-            } else if constexpr (std::is_same_v<Sub, ConfigCommand::Set>) {
-                return run_config_set(*target, sub.key, sub.value);
-            } else {
-                return run_config_unset(*target, sub.key);
-            }
+            },
+            [&](const ConfigCommand::Open&) { return run_config_open(*target); },
+            [&](const ConfigCommand::Get& sub) { return run_config_get(*target, sub.key); },
+            [&](const ConfigCommand::Set& sub) { return run_config_set(*target, sub.key, sub.value); },
+            [&](const ConfigCommand::Unset& sub) { return run_config_unset(*target, sub.key); },
+            NoOtherArm<int>{},
         },
         command.value);
 }

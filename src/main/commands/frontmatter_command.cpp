@@ -5,6 +5,7 @@
 #include <functional>
 #include <utility>
 
+#include "base/overloaded.hpp"
 #include "frontmatter/frontmatter.hpp"
 #include "main/commands/commands.hpp"
 #include "main/services/output.hpp"
@@ -73,27 +74,29 @@ int run_frontmatter_get(const FrontmatterCommand::Get& command) {
 
 int run_frontmatter_command(const FrontmatterCommand& command) {
     return std::visit(
-        [](const auto& sub) -> int {
-            using Sub = std::decay_t<decltype(sub)>;
-            if constexpr (std::is_same_v<Sub, FrontmatterCommand::Get>) {
-                return run_frontmatter_get(sub);
-            } else if constexpr (std::is_same_v<Sub, FrontmatterCommand::Set>) {
+        Overloaded{
+            [](const FrontmatterCommand::Get& sub) { return run_frontmatter_get(sub); },
+            [](const FrontmatterCommand::Set& sub) {
                 return run_frontmatter_write(
                     sub.target_args, sub.notebook_arg,
                     [&](std::string_view text) { return set_property(text, sub.key, sub.value); }, true);
-            } else if constexpr (std::is_same_v<Sub, FrontmatterCommand::Unset>) {
+            },
+            [](const FrontmatterCommand::Unset& sub) {
                 return run_frontmatter_write(
                     sub.target_args, sub.notebook_arg,
                     [&](std::string_view text) { return unset_property(text, sub.key); }, false);
-            } else if constexpr (std::is_same_v<Sub, FrontmatterCommand::Add>) {
+            },
+            [](const FrontmatterCommand::Add& sub) {
                 return run_frontmatter_write(
                     sub.target_args, sub.notebook_arg,
                     [&](std::string_view text) { return add_list_item(text, sub.key, sub.item); }, true);
-            } else {
+            },
+            [](const FrontmatterCommand::Remove& sub) {
                 return run_frontmatter_write(
                     sub.target_args, sub.notebook_arg,
                     [&](std::string_view text) { return remove_list_item(text, sub.key, sub.item); }, false);
-            }
+            },
+            NoOtherArm<int>{},
         },
         command.value);
 }
