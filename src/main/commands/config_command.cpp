@@ -113,24 +113,22 @@ int print_config_path_list(const std::optional<std::vector<std::string>>& paths)
 }
 
 int print_config_value(const Config& config, ConfigKey key) {
+    using Descriptor = ConfigKeyDescriptor;
     return std::visit(
-        [&]<typename Kind>(const Kind& kind) -> int {
-            using Descriptor = ConfigKeyDescriptor;
-            const auto& value = config.*kind.field;
-            if constexpr (std::is_same_v<Kind, Descriptor::Flag>) {
-                return print_config_bool(value);
-            } else if constexpr (std::is_same_v<Kind, Descriptor::PathList>) {
-                return print_config_path_list(value);
-            } else if constexpr (std::is_same_v<Kind, Descriptor::Indent>) {
-                return print_config_bullet_indent(value);
-            } else {
+        Overloaded{
+            [&](const Descriptor::Flag& kind) { return print_config_bool(config.*kind.field); },
+            [&](const Descriptor::PathList& kind) { return print_config_path_list(config.*kind.field); },
+            [&](const Descriptor::Indent& kind) { return print_config_bullet_indent(config.*kind.field); },
+            [&](const Descriptor::Text& kind) -> int {
+                const auto& value = config.*kind.field;
                 switch (kind.form) {
                     case Descriptor::Text::Form::Path: return print_config_path(value);
                     case Descriptor::Text::Form::Text: return print_config_text(value);
                     case Descriptor::Text::Form::Format: return print_config_format(value);
                 }
                 internal_error("unknown settings value form");
-            }
+            },
+            NoOtherArm<int>{},
         },
         config_key_descriptor(key).value);
 }
