@@ -125,21 +125,21 @@ args::Command add_target_args(args::Command command) {
     return command;
 }
 
+Arg notebook_option(std::string_view help) {
+    return Arg{.id = "notebook",
+               .long_name = "notebook",
+               .value_name = "DIR",
+               .help = help,
+               .type = ValueType::Path};
+}
+
 args::Command add_notebook_arg(args::Command command) {
-    command.args.push_back(Arg{.id = "notebook",
-                               .long_name = "notebook",
-                               .value_name = "DIR",
-                               .help = "Notebook to use, overriding the configured default",
-                               .type = ValueType::Path});
+    command.args.push_back(notebook_option("Notebook to use, overriding the configured default"));
     return command;
 }
 
 args::Command add_config_notebook_arg(args::Command command) {
-    command.args.push_back(Arg{.id = "notebook",
-                               .long_name = "notebook",
-                               .value_name = "DIR",
-                               .help = "Notebook whose config to target, instead of the base config",
-                               .type = ValueType::Path});
+    command.args.push_back(notebook_option("Notebook whose config to target, instead of the base config"));
     return command;
 }
 
