@@ -1,12 +1,11 @@
 // Throughput of case folding, the inner loop of `search`: folds a large
 // ASCII text and a large mixed-script text repeatedly into a reused buffer
 // and prints the median rate of each.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ratio>
 #include <string>
-#include <vector>
 
+#include "spawn_timer.hpp"
 #include "text/internal.hpp"
 
 namespace {
@@ -19,18 +18,13 @@ std::string repeat_to(std::string_view piece, std::size_t size) {
 }
 
 double median_mb_per_s(const std::string& text, int runs) {
-    std::vector<double> rates;
     std::string buffer;
-    for (int i = 0; i < runs; ++i) {
+    const double seconds = bench::median_call_time<std::ratio<1>>(runs, [&](int) {
         buffer.clear();
-        const auto start = std::chrono::steady_clock::now();
         plonte::case_fold_into(buffer, text);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         if (buffer.size() < text.size() / 2) std::puts("unexpected output size");
-        rates.push_back(static_cast<double>(text.size()) / 1e6 / took.count());
-    }
-    std::sort(rates.begin(), rates.end());
-    return rates[rates.size() / 2];
+    });
+    return static_cast<double>(text.size()) / 1e6 / seconds;
 }
 
 }  // namespace

@@ -5,15 +5,14 @@
 //                                        counting instructions
 #include <cmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ratio>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
+#include "spawn_timer.hpp"
 #include "structure/internal.hpp"
 
 namespace {
@@ -68,16 +67,10 @@ std::size_t run(std::string_view mode, const std::string& note) {
 }
 
 double median_ms(std::string_view mode, const std::string& note, int runs) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
+    return bench::median_call_time<std::milli>(runs, [&](int) {
         volatile std::size_t sink = run(mode, note);
         (void)sink;
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::ranges::sort(ms);
-    return ms[ms.size() / 2];
+    });
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 # plonte's core library, for the main build and the fuzz build alike: every
-# source under src/ but the entry point, with the warnings, cmark and toml++
-# as the tool has them.
+# source under src/ but the entry point, with our flags (cmake/flags.cmake),
+# cmark and toml++ as the tool has them.
 #
 #   plonte_add_core(TARGET ROOT SANITIZED ON|OFF)
 #
@@ -15,7 +15,7 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE RelWithDebInfo)
 endif()
-include(${CMAKE_CURRENT_LIST_DIR}/warnings.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/flags.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/cmark.cmake)
 # toml++ is compiled in, header-only, by the one file that includes it. Its
 # pkg-config flags ask for the shared library, so only its include folders
@@ -28,6 +28,7 @@ function(plonte_add_core target root)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/src/*.cpp)
   list(REMOVE_ITEM sources ${root}/src/main/main.cpp)
   add_library(${target} STATIC ${sources})
+  target_link_libraries(${target} PRIVATE plonte_flags)
   # The files that include toml++ compile it as the shipped library is built:
   # without its internal assertions, one of which some invalid files trip in
   # a Debug build although the parser then refuses them cleanly. And toml++

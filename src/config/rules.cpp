@@ -32,19 +32,15 @@ std::expected<std::string, ConfigError> normalize_exclude_entry(std::string_view
     if (text.empty()) return std::unexpected(ConfigError::ExcludeEmpty{});
     if (text.starts_with('/')) return std::unexpected(ConfigError::ExcludeNotRelative{std::string(text)});
     std::string out;
-    std::size_t pos = 0;
-    while (pos <= text.size()) {
-        std::size_t slash = text.find('/', pos);
-        if (slash == std::string_view::npos) slash = text.size();
-        const std::string_view part = text.substr(pos, slash - pos);
-        pos = slash + 1;
-        if (part.empty() || part == ".") continue;
-        // Refused even when the path would come back inside: a/../b.
-        if (part == "..") return std::unexpected(ConfigError::ExcludeOutside{std::string(text)});
+    // Refused even when the path would come back inside: a/../b.
+    bool outside = false;
+    for_each_path_name(text, [&](std::string_view name) {
+        outside = outside || name == "..";
+        if (outside) return;
         if (!out.empty()) out += '/';
-        out += part;
-    }
-    if (out.empty()) return std::unexpected(ConfigError::ExcludeOutside{std::string(text)});
+        out += name;
+    });
+    if (outside || out.empty()) return std::unexpected(ConfigError::ExcludeOutside{std::string(text)});
     return out;
 }
 

@@ -2,8 +2,8 @@
 // hyphen-value rule as the built binary answers them.
 #include <map>
 
-#include "cli/harness.hpp"
 #include "main/cli/version.hpp"
+#include "support/harness.hpp"
 
 namespace plonte::cli_test {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "cli/harness.hpp"
+#include "support/harness.hpp"
 
 namespace plonte::cli_test {
 

@@ -8,16 +8,12 @@
 #include <vector>
 
 #include "cli/write_fixture.hpp"
+#include "support/repeated.hpp"
 
 namespace plonte::cli_test {
 namespace {
 
-std::string repeat(const std::string& part, std::size_t times) {
-    std::string out;
-    out.reserve(part.size() * times);
-    for (std::size_t i = 0; i < times; ++i) out += part;
-    return out;
-}
+using test_support::repeated;
 
 class LongPathsTest : public WriteFixture {
 protected:
@@ -52,7 +48,7 @@ TEST_F(LongPathsTest, RefusedBeforeAnythingIsMade) {
         bool whole_target_shown = false;
     };
     const std::vector<Case> cases = {
-        {"relative path of 2,100 folders", "", {"append", "y", repeat("c/", 2100) + "x.md"}, too_long_path},
+        {"relative path of 2,100 folders", "", {"append", "y", repeated("c/", 2100) + "x.md"}, too_long_path},
         {"relative path one byte at PATH_MAX", "", {"new", target_of_length(PATH_MAX)}, too_long_path},
         {"relative path with a long name", "", {"new", std::string(253, 'n') + ".md"}, too_long_name},
         {"name past any note",
@@ -61,11 +57,11 @@ TEST_F(LongPathsTest, RefusedBeforeAnythingIsMade) {
          "no note named \"nnn",
          true},
         {"daily folder of 2,100 folders",
-         "daily-folder = \"" + repeat("c/", 2100) + "\"\n",
+         "daily-folder = \"" + repeated("c/", 2100) + "\"\n",
          {"new"},
          too_long_path},
         {"daily folder of 4 MB",
-         "daily-folder = \"" + repeat("c/", 2000000) + "\"\n",
+         "daily-folder = \"" + repeated("c/", 2000000) + "\"\n",
          {"append", "y"},
          too_long_path},
         {"daily folder named in 4 MB",
@@ -77,11 +73,11 @@ TEST_F(LongPathsTest, RefusedBeforeAnythingIsMade) {
          {"new"},
          too_long_name},
         {"daily date format of nested folders",
-         "daily-date-format = \"" + repeat("%Y/", 1000) + "\"\n",
+         "daily-date-format = \"" + repeated("%Y/", 1000) + "\"\n",
          {"new"},
          too_long_path},
         {"daily template of 4 MB",
-         "daily-template = \"" + repeat("t/", 2000000) + "\"\n",
+         "daily-template = \"" + repeated("t/", 2000000) + "\"\n",
          {"new"},
          too_long_path},
     };

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <map>
 
-#include "cli/harness.hpp"
 #include "cli/write_fixture.hpp"
 #include "main/services/output.hpp"
+#include "support/harness.hpp"
 
 namespace plonte::cli_test {
 namespace {

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "cli/harness.hpp"
 #include "main/services/write_order.hpp"
+#include "support/harness.hpp"
 
 namespace plonte::cli_test {
 namespace {

@@ -3,7 +3,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include "cli/harness.hpp"
+#include "support/harness.hpp"
 
 namespace plonte::cli_test {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/harness.hpp"
+#include "support/harness.hpp"
 
 namespace plonte::cli_test {
 

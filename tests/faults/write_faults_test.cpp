@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "cli/harness.hpp"
+#include "support/harness.hpp"
 
 namespace plonte::cli_test {
 namespace {

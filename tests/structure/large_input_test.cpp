@@ -10,16 +10,12 @@
 #include "structure/internal.hpp"
 #include "support/cpu_cost.hpp"
 #include "support/parsed.hpp"
+#include "support/repeated.hpp"
 
 namespace plonte {
 namespace {
 
-std::string repeat(std::string_view unit, std::size_t n) {
-    std::string out;
-    out.reserve(unit.size() * n);
-    for (std::size_t i = 0; i < n; ++i) out += unit;
-    return out;
-}
+using test_support::repeated;
 
 // The edit may parse the note a few times and walk the result a few times;
 // quadratic work on these sizes costs forty parses or more.
@@ -34,7 +30,7 @@ Scope under_bullet(std::string prefix) { return Scope{{}, {std::move(prefix)}, B
 
 TEST(LargeInput, NestedMarkersOnOneLine) {
     constexpr std::size_t n = 25'000;
-    const std::string markers = repeat("- ", n);
+    const std::string markers = repeated("- ", n);
     {
         SCOPED_TRACE("check the innermost task");
         const std::string note = markers + "[ ] x\n";
@@ -67,7 +63,7 @@ TEST(LargeInput, NestedMarkersOnOneLine) {
 TEST(LargeInput, BlocksEndingTogether) {
     constexpr std::size_t n = 20'000;
     // Every nested item runs to the end of the note, over the same blanks.
-    const std::string note = "- a\n" + repeat("- ", n) + "x" + std::string(100'000, ' ');
+    const std::string note = "- a\n" + repeated("- ", n) + "x" + std::string(100'000, ' ');
     expect_linear(note, [&] {
         auto r = remove_bullet(note, "a", Scope{});
         ASSERT_TRUE(r) << r.error().message();
@@ -78,7 +74,7 @@ TEST(LargeInput, BlocksEndingTogether) {
 TEST(LargeInput, ManyTasksInCode) {
     constexpr std::size_t n = 150'000;
     // Each item's box is indented code; only the last item is a task.
-    const std::string note = repeat("-      [ ] t\n\n", n) + "- [ ] t\n";
+    const std::string note = repeated("-      [ ] t\n\n", n) + "- [ ] t\n";
     expect_linear(note, [&] {
         auto r = set_task_state(note, "t", Scope{}, true);
         ASSERT_TRUE(r) << r.error().message();

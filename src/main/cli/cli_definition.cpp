@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "main/cli/cli.hpp"
 #include "main/cli/help_texts.hpp"
-#include "main/cli/internal.hpp"
 #include "main/cli/version.hpp"
 
 namespace plonte {
@@ -52,6 +52,29 @@ Arg hyphen_positional(std::string_view id, std::string_view value_name, std::str
     return arg;
 }
 
+// A KEY value of `config`: the key's name and its help line.
+args::PossibleValue describe_config_key(ConfigKey key) {
+    struct KeyHelp {
+        ConfigKey key;
+        std::string_view help;
+    };
+    static constexpr std::array<KeyHelp, all_config_keys.size()> help_lines = {{
+        {ConfigKey::DefaultNotebook, "Notebook used when a command is not given an explicit notebook"},
+        {ConfigKey::Editor, "Command that opens files, for example `vim` or `code --wait`"},
+        {ConfigKey::DailyFolder, "Folder inside the notebook that holds daily notes"},
+        {ConfigKey::DailyDateFormat, "Date format for daily note file names, for example `%Y-%m-%d`"},
+        {ConfigKey::DailyTemplate, "Notebook-relative path of the note that seeds a new daily note"},
+        {ConfigKey::Stamp, "Whether writes stamp created/updated properties: true or false"},
+        {ConfigKey::StampCreatedKey, "Property name for the created stamp"},
+        {ConfigKey::StampUpdatedKey, "Property name for the updated stamp"},
+        {ConfigKey::StampFormat, "Timestamp format for stamp values, for example `%Y-%m-%dT%H:%M:%S`"},
+        {ConfigKey::StampExclude, "Comma-separated notebook-relative paths that are never stamped"},
+        {ConfigKey::BulletIndent, "Indent unit for entries nested under a childless bullet: tab or spaces"},
+    }};
+    static_assert(one_row_per_key(help_lines), "one help line per key, in key order");
+    return {config_key_name(key), help_lines[static_cast<std::size_t>(key)].help};
+}
+
 Arg config_key(std::string_view help) {
     Arg arg = positional("key", "KEY", help);
     for (const ConfigKey key : all_config_keys) arg.possible_values.push_back(describe_config_key(key));
@@ -89,6 +112,35 @@ Arg date_option() {
                .long_name = "date",
                .value_name = "WHEN",
                .help = "A daily note: today, yesterday, tomorrow, or YYYY-MM-DD"};
+}
+
+args::Command add_target_args(args::Command command) {
+    command.args.push_back(target_positional());
+    command.args.push_back(Arg{.id = "name",
+                               .long_name = "name",
+                               .value_name = "NAME",
+                               .help = "The note, by name, resolved the way a wikilink is"});
+    command.args.push_back(date_option());
+    command.groups.push_back({"TargetArgs", {"target", "name", "date"}});
+    return command;
+}
+
+Arg notebook_option(std::string_view help) {
+    return Arg{.id = "notebook",
+               .long_name = "notebook",
+               .value_name = "DIR",
+               .help = help,
+               .type = ValueType::Path};
+}
+
+args::Command add_notebook_arg(args::Command command) {
+    command.args.push_back(notebook_option("Notebook to use, overriding the configured default"));
+    return command;
+}
+
+args::Command add_config_notebook_arg(args::Command command) {
+    command.args.push_back(notebook_option("Notebook whose config to target, instead of the base config"));
+    return command;
 }
 
 // A note command: its own arguments, then the target group, then --notebook.
@@ -162,59 +214,6 @@ constexpr std::string_view task_under_bullet_help =
     "Bullet whose thread holds the task, a prefix of its first line past its marker. Exactly one bullet must "
     "match. Repeat to descend a thread; with `--under`, the first bullet is found inside that section";
 
-}  // namespace
-
-args::PossibleValue describe_config_key(ConfigKey key) {
-    struct KeyHelp {
-        ConfigKey key;
-        std::string_view help;
-    };
-    static constexpr std::array<KeyHelp, all_config_keys.size()> help_lines = {{
-        {ConfigKey::DefaultNotebook, "Notebook used when a command is not given an explicit notebook"},
-        {ConfigKey::Editor, "Command that opens files, for example `vim` or `code --wait`"},
-        {ConfigKey::DailyFolder, "Folder inside the notebook that holds daily notes"},
-        {ConfigKey::DailyDateFormat, "Date format for daily note file names, for example `%Y-%m-%d`"},
-        {ConfigKey::DailyTemplate, "Notebook-relative path of the note that seeds a new daily note"},
-        {ConfigKey::Stamp, "Whether writes stamp created/updated properties: true or false"},
-        {ConfigKey::StampCreatedKey, "Property name for the created stamp"},
-        {ConfigKey::StampUpdatedKey, "Property name for the updated stamp"},
-        {ConfigKey::StampFormat, "Timestamp format for stamp values, for example `%Y-%m-%dT%H:%M:%S`"},
-        {ConfigKey::StampExclude, "Comma-separated notebook-relative paths that are never stamped"},
-        {ConfigKey::BulletIndent, "Indent unit for entries nested under a childless bullet: tab or spaces"},
-    }};
-    static_assert(one_row_per_key(help_lines), "one help line per key, in key order");
-    return {config_key_name(key), help_lines[static_cast<std::size_t>(key)].help};
-}
-
-args::Command add_target_args(args::Command command) {
-    command.args.push_back(target_positional());
-    command.args.push_back(Arg{.id = "name",
-                               .long_name = "name",
-                               .value_name = "NAME",
-                               .help = "The note, by name, resolved the way a wikilink is"});
-    command.args.push_back(date_option());
-    command.groups.push_back({"TargetArgs", {"target", "name", "date"}});
-    return command;
-}
-
-args::Command add_notebook_arg(args::Command command) {
-    command.args.push_back(Arg{.id = "notebook",
-                               .long_name = "notebook",
-                               .value_name = "DIR",
-                               .help = "Notebook to use, overriding the configured default",
-                               .type = ValueType::Path});
-    return command;
-}
-
-args::Command add_config_notebook_arg(args::Command command) {
-    command.args.push_back(Arg{.id = "notebook",
-                               .long_name = "notebook",
-                               .value_name = "DIR",
-                               .help = "Notebook whose config to target, instead of the base config",
-                               .type = ValueType::Path});
-    return command;
-}
-
 args::Command add_subcommands(args::Command root) {
     root.subcommands = commands(
         config_command(), note_command("path", help_texts::path, {}),
@@ -263,6 +262,8 @@ args::Command add_subcommands(args::Command root) {
         frontmatter_command());
     return root;
 }
+
+}  // namespace
 
 args::Command build_cli() {
     args::Command root = parent("plonte", help_texts::plonte);

@@ -1,7 +1,7 @@
 // Turning a successful parse into the command record, and the errors of a
 // parse result that the definition should have ruled out.
 #include "base/base.hpp"
-#include "main/cli/internal.hpp"
+#include "main/cli/cli.hpp"
 #include "text/text.hpp"
 
 namespace plonte {
@@ -44,6 +44,12 @@ Decoded<std::pair<std::string, Matches*>> chosen(Matches& m) {
 DecodeError invalid(std::string name) {
     return DecodeError{DecodeError::Kind::InvalidSubcommand, std::move(name)};
 }
+
+TargetArgs read_target_args(Matches& m) {
+    return TargetArgs{path_value(m, "target"), text_value(m, "name"), text_value(m, "date")};
+}
+
+NotebookArg read_notebook_arg(Matches& m) { return NotebookArg{path_value(m, "notebook")}; }
 
 ConfigNotebookArg read_config_notebook_arg(Matches& m) { return {path_value(m, "notebook")}; }
 
@@ -161,12 +167,6 @@ std::string DecodeError::message() const {
     }
     return {};
 }
-
-TargetArgs read_target_args(Matches& m) {
-    return TargetArgs{path_value(m, "target"), text_value(m, "name"), text_value(m, "date")};
-}
-
-NotebookArg read_notebook_arg(Matches& m) { return NotebookArg{path_value(m, "notebook")}; }
 
 std::expected<Cli, DecodeError> decode_cli(Matches matches) {
     auto sub = chosen(matches);

@@ -27,16 +27,17 @@ public:
 
     // The folder descriptor and the name to open below it.
     std::pair<int, std::string> locate(const std::string& name) {
-        const std::size_t slash = name.rfind('/');
-        const std::string_view folder =
-            slash == std::string::npos ? std::string_view() : std::string_view(name).substr(0, slash);
+        const std::string_view file = final_name(name);
+        // The folder as the name writes it, without the "/" before the file.
+        std::string_view folder = std::string_view(name).substr(0, name.size() - file.size());
+        if (!folder.empty()) folder.remove_suffix(1);
         if (!open_ || folder != folder_name_) {
             folder_name_ = folder;
             open_ = true;
             folder_ = open_folder(join_path(root_, folder_name_)).value_or(FileDescriptor());
         }
         if (!folder_) return {AT_FDCWD, join_path(root_, name)};
-        return {folder_.get(), slash == std::string::npos ? name : name.substr(slash + 1)};
+        return {folder_.get(), std::string(file)};
     }
 
 private:

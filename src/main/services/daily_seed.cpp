@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include "fs/fs.hpp"
 #include "main/services/text_file.hpp"
 #include "template/template.hpp"
 #include "text/text.hpp"
@@ -15,8 +16,7 @@ namespace {
 // The final name of the path without its last extension; a leading dot
 // starts no extension.
 std::string file_stem(std::string_view path) {
-    std::size_t slash = path.rfind('/');
-    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    std::string_view name = final_name(path);
     if (name == "..") return std::string();
     std::size_t dot = name.rfind('.');
     if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);

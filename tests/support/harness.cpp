@@ -1,5 +1,5 @@
 // Child processes with captured streams, and the temporary-folder fixture.
-#include "cli/harness.hpp"
+#include "support/harness.hpp"
 
 #include <atomic>
 #include <cerrno>
