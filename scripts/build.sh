@@ -11,7 +11,8 @@ PLONTE_NEEDS="cmake 3.25 or later, ninja, a C++23 compiler (g++ 12 or later), pk
 # the options: "plonte and its tests (Debug, sanitizers) in build/asan"); N
 # is the jobs when CMAKE_BUILD_PARALLEL_LEVEL is not set. Two builds of one
 # tree at once would write the same files: TREE's lock is held throughout,
-# by cmake and ninja as well, and a second build waits for the first.
+# and while cmake or ninja runs by the process that waits for it as well
+# (plonte_start), and a second build waits for the first.
 plonte_build_tree() {
   local source=$PLONTE_ROOT what="" jobs="" tree status=0
   while :; do
@@ -163,16 +164,17 @@ plonte_announce() {
 
 # plonte_start COMMAND...: runs COMMAND with its output, standard error
 # included, on the descriptor plonte_output, to be read to its end and then
-# handed to plonte_finish. Meanwhile a TERM, INT or HUP to this shell is
-# passed on to COMMAND, whose end is waited for before this shell ends of
-# the same signal: cmake and ninja stop their own jobs when told to, and the
-# lock they inherit is not given back while they run.
+# handed to plonte_finish. COMMAND runs under plonte_hold: the locks are
+# held until it ends, even when this shell is killed, and not by what it
+# leaves behind. Meanwhile a TERM, INT or HUP to this shell is passed on to
+# COMMAND, whose end is waited for before this shell ends of the same
+# signal: cmake and ninja stop their own jobs when told to.
 plonte_start() {
   local signal
   for signal in TERM INT HUP; do
     trap "plonte_stop $signal" "$signal"
   done
-  exec {plonte_output}< <(exec "$@" 2>&1)
+  exec {plonte_output}< <(plonte_hold "$@" 2>&1)
   plonte_child=$!
 }
 
