@@ -90,30 +90,44 @@ plonte_ensure_configured() {
 # check of plonte_ensure_configured, and the configuring when needed (said on
 # standard error first, its output shown only when it fails); then the stamp.
 # The stamp goes before CMake runs, so that a configure that fails or is cut
-# short is done afresh (`cmake --fresh`) next time, whatever it left.
+# short is done again next time. Again over what it left, not afresh: that
+# would drop the objects with CMakeFiles/, and CMake makes its cache,
+# build.ninja and rules.ninja anew over a tree all the same. Afresh
+# (`cmake --fresh`) only where the cache belongs to another folder or
+# compiler, or is not CMake's whole cache.
 plonte_configure_tree() {
   local source=$1 tree=$2 key=$3 what=$4
   shift 4
-  local cache=$tree/CMakeCache.txt stamp=$tree/.plonte-configure configure=0 fresh=() first=0 option name value new
+  local cache=$tree/CMakeCache.txt stamp=$tree/.plonte-configure configure=0 fresh=() first=0
+  local option name value new home built generator
   tree=$(cd "$tree" && pwd -P) || return 1
   # Under the tree's lock: one name serves, and a run cut short leaves no other.
   new=$stamp.new
   printf '%s\n' "$key" >"$new" || return 1
-  if [ ! -f "$stamp" ] || [ ! -f "$cache" ] || [ ! -f "$tree/build.ninja" ] ||
-     [ ! -f "$tree/CMakeFiles/rules.ninja" ]; then
-    configure=1 fresh=(--fresh)
+  if [ ! -f "$cache" ]; then
+    configure=1
+    # Without a cache, nothing tells which compiler made the objects.
+    case " $* " in *" -DCMAKE_CXX_COMPILER="*) fresh=(--fresh) ;; esac
   else
     # Stamped with the cache's time before it is read (see plonte_ensure_packages).
     touch -r "$cache" "$new" || return 1
+    home=$(plonte_cache_value "$cache" CMAKE_HOME_DIRECTORY)
+    built=$(sed -n 's/^# For build in directory: //p' "$cache")
+    generator=$(plonte_cache_value "$cache" CMAKE_GENERATOR)
+    # Cut short or garbled: CMake would stop at a line that is not an entry.
+    if [ -z "$home" ] || [ -z "$built" ] || [ -z "$generator" ] ||
+       grep -q -v -e '^$' -e '^#' -e '^//' -e = "$cache"; then
+      configure=1 fresh=(--fresh) first=1
     # CMake refuses a cache written for another source or build folder.
-    if [ "$(realpath -m "$(plonte_cache_value "$cache" CMAKE_HOME_DIRECTORY)")" != "$(cd "$source" && pwd -P)" ] ||
-       [ "$(realpath -m "$(sed -n 's/^# For build in directory: //p' "$cache")")" != "$tree" ] ||
-       [ "$(plonte_cache_value "$cache" CMAKE_GENERATOR)" != Ninja ]; then
+    elif [ "$(realpath -m "$home")" != "$(cd "$source" && pwd -P)" ] || [ "$(realpath -m "$built")" != "$tree" ] ||
+         [ "$generator" != Ninja ]; then
       echo "plonte setup: $tree was configured for another folder; configuring it afresh" >&2
       configure=1 fresh=(--fresh) first=1
+    elif [ ! -f "$stamp" ] || [ ! -f "$tree/build.ninja" ] || [ ! -f "$tree/CMakeFiles/rules.ninja" ]; then
+      configure=1
     fi
   fi
-  if [ "$configure" -eq 0 ]; then
+  if [ -f "$cache" ] && [ ${#fresh[@]} -eq 0 ]; then
     for option; do
       case $option in
         -D*=*)
