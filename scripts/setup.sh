@@ -27,12 +27,17 @@ plonte_normal_path() {
   plonte_path=/${kept[*]}
 }
 
-# The checkout is the folder above this file's (the scripts follow a link to
-# themselves before they source it).
+# The checkout is the folder above this file's. Taken from the path it was
+# sourced by, without a process (scripts/plonte sources it before every
+# command); when that path goes through a link to the scripts' folder, the
+# folder above is not the checkout, and this file's real place is looked up.
 case ${BASH_SOURCE[0]} in
   /*) plonte_normal_path "${BASH_SOURCE[0]}/../.." ;;
   *) plonte_normal_path "$PWD/${BASH_SOURCE[0]}/../.." ;;
 esac
+if [ ! "$plonte_path/scripts/setup.sh" -ef "${BASH_SOURCE[0]}" ]; then
+  plonte_normal_path "$(readlink -f -- "${BASH_SOURCE[0]}")/../.."
+fi
 PLONTE_ROOT=$plonte_path
 
 # The descriptors of the locks this shell holds, the latest last.
