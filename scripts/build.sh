@@ -11,7 +11,8 @@ PLONTE_NEEDS="cmake 3.25 or later, ninja, a C++23 compiler (g++ 12 or later), pk
 # the options: "plonte and its tests (Debug, sanitizers) in build/asan"); N
 # is the jobs when CMAKE_BUILD_PARALLEL_LEVEL is not set. Two builds of one
 # tree at once would write the same files: TREE's lock is held throughout,
-# by cmake and ninja as well, and a second build waits for the first.
+# and while cmake or ninja runs by the process that waits for it as well
+# (plonte_start), and a second build waits for the first.
 plonte_build_tree() {
   local source=$PLONTE_ROOT what="" jobs="" tree status=0
   while :; do
@@ -89,30 +90,44 @@ plonte_ensure_configured() {
 # check of plonte_ensure_configured, and the configuring when needed (said on
 # standard error first, its output shown only when it fails); then the stamp.
 # The stamp goes before CMake runs, so that a configure that fails or is cut
-# short is done afresh (`cmake --fresh`) next time, whatever it left.
+# short is done again next time. Again over what it left, not afresh: that
+# would drop the objects with CMakeFiles/, and CMake makes its cache,
+# build.ninja and rules.ninja anew over a tree all the same. Afresh
+# (`cmake --fresh`) only where the cache belongs to another folder or
+# compiler, or is not CMake's whole cache.
 plonte_configure_tree() {
   local source=$1 tree=$2 key=$3 what=$4
   shift 4
-  local cache=$tree/CMakeCache.txt stamp=$tree/.plonte-configure configure=0 fresh=() first=0 option name value new
+  local cache=$tree/CMakeCache.txt stamp=$tree/.plonte-configure configure=0 fresh=() first=0
+  local option name value new home built generator
   tree=$(cd "$tree" && pwd -P) || return 1
   # Under the tree's lock: one name serves, and a run cut short leaves no other.
   new=$stamp.new
   printf '%s\n' "$key" >"$new" || return 1
-  if [ ! -f "$stamp" ] || [ ! -f "$cache" ] || [ ! -f "$tree/build.ninja" ] ||
-     [ ! -f "$tree/CMakeFiles/rules.ninja" ]; then
-    configure=1 fresh=(--fresh)
+  if [ ! -f "$cache" ]; then
+    configure=1
+    # Without a cache, nothing tells which compiler made the objects.
+    case " $* " in *" -DCMAKE_CXX_COMPILER="*) fresh=(--fresh) ;; esac
   else
     # Stamped with the cache's time before it is read (see plonte_ensure_packages).
     touch -r "$cache" "$new" || return 1
+    home=$(plonte_cache_value "$cache" CMAKE_HOME_DIRECTORY)
+    built=$(sed -n 's/^# For build in directory: //p' "$cache")
+    generator=$(plonte_cache_value "$cache" CMAKE_GENERATOR)
+    # Cut short or garbled: CMake would stop at a line that is not an entry.
+    if [ -z "$home" ] || [ -z "$built" ] || [ -z "$generator" ] ||
+       grep -q -v -e '^$' -e '^#' -e '^//' -e = "$cache"; then
+      configure=1 fresh=(--fresh) first=1
     # CMake refuses a cache written for another source or build folder.
-    if [ "$(realpath -m "$(plonte_cache_value "$cache" CMAKE_HOME_DIRECTORY)")" != "$(cd "$source" && pwd -P)" ] ||
-       [ "$(realpath -m "$(sed -n 's/^# For build in directory: //p' "$cache")")" != "$tree" ] ||
-       [ "$(plonte_cache_value "$cache" CMAKE_GENERATOR)" != Ninja ]; then
+    elif [ "$(realpath -m "$home")" != "$(cd "$source" && pwd -P)" ] || [ "$(realpath -m "$built")" != "$tree" ] ||
+         [ "$generator" != Ninja ]; then
       echo "plonte setup: $tree was configured for another folder; configuring it afresh" >&2
       configure=1 fresh=(--fresh) first=1
+    elif [ ! -f "$stamp" ] || [ ! -f "$tree/build.ninja" ] || [ ! -f "$tree/CMakeFiles/rules.ninja" ]; then
+      configure=1
     fi
   fi
-  if [ "$configure" -eq 0 ]; then
+  if [ -f "$cache" ] && [ ${#fresh[@]} -eq 0 ]; then
     for option; do
       case $option in
         -D*=*)
@@ -163,16 +178,17 @@ plonte_announce() {
 
 # plonte_start COMMAND...: runs COMMAND with its output, standard error
 # included, on the descriptor plonte_output, to be read to its end and then
-# handed to plonte_finish. Meanwhile a TERM, INT or HUP to this shell is
-# passed on to COMMAND, whose end is waited for before this shell ends of
-# the same signal: cmake and ninja stop their own jobs when told to, and the
-# lock they inherit is not given back while they run.
+# handed to plonte_finish. COMMAND runs under plonte_hold: the locks are
+# held until it ends, even when this shell is killed, and not by what it
+# leaves behind. Meanwhile a TERM, INT or HUP to this shell is passed on to
+# COMMAND, whose end is waited for before this shell ends of the same
+# signal: cmake and ninja stop their own jobs when told to.
 plonte_start() {
   local signal
   for signal in TERM INT HUP; do
     trap "plonte_stop $signal" "$signal"
   done
-  exec {plonte_output}< <(exec "$@" 2>&1)
+  exec {plonte_output}< <(plonte_hold "$@" 2>&1)
   plonte_child=$!
 }
 

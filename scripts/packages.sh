@@ -72,28 +72,35 @@ plonte_ensure_packages() {
 # container with its own toolchain) the dependencies are the user's. That is
 # said once for this machine and checkout, not before every command:
 # build/.plonte-no-dpkg holds the machine's id once it was said, apart from
-# the packages' stamp, which a PATH with dpkg on it rewrites. Runs that start
-# together take turns, so that one of them says it.
+# the packages' stamp, which a PATH with dpkg on it rewrites. A machine
+# without an id (a container, often) is told once for the checkout: the stamp
+# then holds an empty line. Runs that start together take turns, so that one
+# of them says it.
 plonte_note_no_dpkg() {
-  local stamp=$PLONTE_ROOT/build/.plonte-no-dpkg known="" locked=0
-  if [ -f "$stamp" ]; then
-    { IFS= read -r known || true; } <"$stamp"
-    [ "$known" != "$1" ] || return 0
+  local stamp=$PLONTE_ROOT/build/.plonte-no-dpkg locked=0
+  if plonte_said_no_dpkg "$stamp" "$1"; then
+    return 0
   fi
   # Where build/ cannot be made, or there is no flock, the build says so next.
   if command -v flock >/dev/null 2>&1 && mkdir -p "${stamp%/*}" 2>/dev/null && [ -w "${stamp%/*}" ] &&
      plonte_lock "$stamp.lock" "another set-up in this checkout"; then
     locked=1
-    if [ -f "$stamp" ]; then
-      { IFS= read -r known || true; } <"$stamp"
-    fi
   fi
-  if [ "$known" != "$1" ]; then
+  if ! plonte_said_no_dpkg "$stamp" "$1"; then
     echo "plonte setup: no dpkg-query or apt-get here, so nothing is installed; the build's dependencies are left to you (README.md)" >&2
     [ "$locked" -eq 0 ] || { printf '%s\n' "$1" >"$stamp.$$" && mv -f "$stamp.$$" "$stamp"; } 2>/dev/null || true
   fi
   [ "$locked" -eq 0 ] || plonte_unlock
   return 0
+}
+
+# plonte_said_no_dpkg STAMP MACHINE: whether STAMP tells that it was said for
+# MACHINE.
+plonte_said_no_dpkg() {
+  local known=""
+  [ -f "$1" ] || return 1
+  { IFS= read -r known || true; } <"$1"
+  [ "$known" = "$2" ]
 }
 
 # plonte_apt_get AS ARGS...: apt-get, through sudo when AS is "sudo", its

@@ -27,9 +27,22 @@ const std::vector<Fault> faults = {
 
 class WriteFaults : public CliTest {
 protected:
+    // The loader splits LD_PRELOAD at spaces and colons, which the build
+    // folder's path may hold (a checkout in "My Projects"): the shim is
+    // preloaded through a link in the scratch folder instead, whose path is
+    // the temporary folder's and is checked here.
+    void SetUp() override {
+        CliTest::SetUp();
+        shim = root + "/fault_shim.so";
+        ASSERT_EQ(shim.find_first_of(" :"), std::string::npos)
+            << "LD_PRELOAD cannot name the fault shim by a path with a space or colon: " << shim
+            << "; set TMPDIR to a folder whose path has none";
+        fs::create_symlink(PLONTE_FAULT_SHIM, shim);
+    }
+
     RunResult run_failing(const std::string& fault, const std::vector<std::string>& args) {
         std::map<std::string, std::string> saved = env;
-        env["LD_PRELOAD"] = PLONTE_FAULT_SHIM;
+        env["LD_PRELOAD"] = shim;
         env["PLONTE_FAULT"] = fault;
         // Under AddressSanitizer the shim loads before the runtime.
         env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
@@ -53,6 +66,8 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+
+    std::string shim;
 };
 
 TEST_F(WriteFaults, SettingsWriterKeepsTheFile) {
